@@ -1,0 +1,25 @@
+#include "processor/LinearRamp.h"
+
+void LinearRamp::setTarget (double newTarget)
+{
+    // Written as a negated equality so that a NaN target always restarts the ramp.
+    if (! (newTarget == target))
+    {
+        target = newTarget;
+        remaining = steps;
+        step = (newTarget - current) / steps;
+    }
+}
+
+void LinearRamp::advance()
+{
+    if (remaining > 0)
+    {
+        current += step;
+        --remaining;
+
+        // Land exactly, whatever rounding the steps collected.
+        if (remaining == 0)
+            current = target;
+    }
+}
