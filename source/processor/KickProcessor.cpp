@@ -1,8 +1,29 @@
 #include "processor/KickProcessor.h"
 
+#include "processor/InputGuards.h"
+
+#include <cmath>
+
 namespace
 {
+constexpr juce::int64 maxSampleFileBytes = 67108864; // 64 MiB
+constexpr int maxSampleFrames = 10000000;
+constexpr double maxSampleSeconds = 30.0;
+constexpr int maxEmbeddedAudioChars = 100000000;
+
+// Far beyond the largest state that the save writes (about 89.5 million characters).
+constexpr size_t maxStateTextBytes = 128u * 1024u * 1024u;
+
 const juce::String initialStatus { "Open a folder or drag in a WAV / AIFF / FLAC" };
+const juce::String missingOrTooLargeStatus { "File missing or too large (max 64 MB)" };
+const juce::String unreadableStatus { "Unable to read file" };
+const juce::String invalidSampleStatus { "Invalid sample: use WAV, AIFF or FLAC, maximum 30 seconds" };
+const juce::String decodingErrorStatus { "Audio decoding error" };
+const juce::String noSampleRestoredStatus { "Choose a folder: no sample was restored" };
+
+const juce::Identifier sampleNameAttribute { "sampleName" };
+const juce::Identifier samplePathAttribute { "samplePath" };
+const juce::Identifier audioDataAttribute { "audioData" };
 
 void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                         const juce::String& identifier,
@@ -24,11 +45,48 @@ void addSwitch (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
 {
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 }, name, false));
 }
+
+double defaultValueOf (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+// The framework's tree builder decodes "base64:" attributes into blocks of whatever size
+// their text announces; a saved state never has them.
+void removeBase64Attributes (juce::XmlElement& element)
+{
+    for (int i = element.getNumAttributes(); --i >= 0;)
+        if (element.getAttributeName (i).startsWith ("base64:"))
+            element.removeAttribute (element.getAttributeName (i));
+
+    for (auto* child : element.getChildIterator())
+        removeBase64Attributes (*child);
+}
+
+// The binary wrapper's text, exactly as the framework's reader would take it.
+bool stateTextOf (const void* data, int sizeInBytes, const char*& text, size_t& length)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return false;
+
+    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (count <= 0)
+        return false;
+
+    text = reinterpret_cast<const char*> (bytes + 8);
+    length = (size_t) juce::jmin (count, sizeInBytes - 8);
+    return true;
+}
 }
 
 KickProcessor::KickProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Thudwell", createParameterLayout())
+      parameters (*this, nullptr, "Thudwell", createParameterLayout()),
+      statusMessage (initialStatus)
 {
     formatManager.registerBasicFormats();
 }
@@ -63,22 +121,209 @@ juce::AudioProcessorValueTreeState::ParameterLayout KickProcessor::createParamet
     return layout;
 }
 
+//==============================================================================
+float KickProcessor::readParameter (const char* identifier) const
+{
+    const auto value = parameters.getRawParameterValue (identifier)->load();
+    if (std::isfinite (value))
+        return value;
+
+    return (float) defaultValueOf (*parameters.getParameter (identifier));
+}
+
+VoiceSettings KickProcessor::readVoiceSettings() const
+{
+    VoiceSettings settings;
+    settings.start = readParameter ("start");
+    settings.length = readParameter ("length");
+    settings.fade = readParameter ("fade");
+    settings.pitch = readParameter ("pitch");
+    settings.velocity = readParameter ("velocity") > 0.5f;
+    return settings;
+}
+
+ToneSettings KickProcessor::readToneSettings() const
+{
+    ToneSettings settings;
+    settings.eqOn = readParameter ("eqOn") > 0.5f;
+    settings.transientOn = readParameter ("transientOn") > 0.5f;
+    settings.attack = readParameter ("attack");
+    settings.sustain = readParameter ("sustain");
+    settings.lowHz = readParameter ("lowHz");
+    settings.lowDb = readParameter ("lowDb");
+    settings.midHz = readParameter ("midHz");
+    settings.midDb = readParameter ("midDb");
+    settings.midQ = readParameter ("midQ");
+    settings.highHz = readParameter ("highHz");
+    settings.highDb = readParameter ("highDb");
+    return settings;
+}
+
+StereoSettings KickProcessor::readStereoSettings() const
+{
+    StereoSettings settings;
+    settings.stereoMono = readParameter ("stereoMono");
+    settings.bassMonoOn = readParameter ("bassMonoOn") > 0.5f;
+    settings.bassMonoHz = readParameter ("bassMonoHz");
+    return settings;
+}
+
+void KickProcessor::publishMeters()
+{
+    meterPeakLeft.store ((float) outputMeter.peakL);
+    meterPeakRight.store ((float) outputMeter.peakR);
+    meterRmsLeft.store ((float) outputMeter.rmsL);
+    meterRmsRight.store ((float) outputMeter.rmsR);
+    meterMaxPeak.store ((float) outputMeter.maxPeak);
+    meterClip.store (outputMeter.clip);
+}
+
+//==============================================================================
 const juce::String KickProcessor::getName() const { return "QZ Thudwell"; }
 
 void KickProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate.store (sampleRate);
+
+    const juce::ScopedLock lock (audioLock);
+    resetVoices (voices);
+    toneChain.prepare (sampleRate, readToneSettings());
+    stereoStage.prepare (sampleRate, readStereoSettings());
+    outputMeter.prepare (sampleRate);
+    outputGain.reset (sampleRate, 0.01);
+    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
 }
 
 void KickProcessor::releaseResources() {}
 
+void KickProcessor::resetAudioState()
+{
+    resetVoices (voices);
+    toneChain.reset();
+    stereoStage.reset();
+}
+
 void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+
     buffer.clear();
+
+    const juce::ScopedTryLock lock (audioLock);
+    if (! lock.isLocked())
+    {
+        midi.clear();
+        return;
+    }
+
+    const int numFrames = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const double hostRate = getSampleRate();
+
+    if (resetMeterRequested.exchange (false))
+        outputMeter.reset();
+
+    if (currentSample == nullptr)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            outputMeter.process (0.0f, 0.0f);
+            spectrumFifo.push (0.0f, 0.0f, hostRate);
+        }
+
+        publishMeters();
+        midi.clear();
+        playheadPosition.store (-1.0);
+        return;
+    }
+
+    const auto& sample = *currentSample;
+    const int sampleFrames = sample.buffer.getNumSamples();
+    const double sampleRate = sample.sampleRate;
+
+    const auto voiceSettings = readVoiceSettings();
+
+    if (stopRequested.exchange (false))
+        resetAudioState();
+
+    toneChain.targetSettings = readToneSettings();
+    stereoStage.setTargets (readStereoSettings());
+
+    if (previewRequested.exchange (false))
+        triggerPreviewVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, 1.0f);
+
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
+
+    const float* left = sample.buffer.getReadPointer (0);
+    const float* right = sample.buffer.getNumChannels() > 1 ? sample.buffer.getReadPointer (1) : nullptr;
+
+    float* outLeft = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* outRight = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    auto event = midi.cbegin();
+    const auto eventsEnd = midi.cend();
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // Raw bytes rather than a message object: a SysEx event would make the object allocate.
+        for (; event != eventsEnd && (*event).samplePosition <= i; ++event)
+        {
+            const auto metadata = *event;
+            const auto* bytes = metadata.data;
+
+            if (metadata.numBytes < 3)
+                continue;
+
+            const auto kind = bytes[0] & 0xf0;
+
+            if (kind == 0x90 && bytes[2] > 0)
+                startVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, (int) bytes[1] - 60, (float) bytes[2] * (1.0f / 127.0f));
+            else if (kind == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
+                resetAudioState();
+        }
+
+        auto frame = renderVoices (voices, left, right, sampleFrames);
+        frame = toneChain.processSample (frame.left, frame.right);
+        frame = stereoStage.processSample (frame.left, frame.right);
+
+        const float gain = outputGain.getNextValue();
+        float l = frame.left * gain;
+        float r = frame.right * gain;
+
+        if (numChannels == 1)
+        {
+            const float mono = (l + r) * 0.5f;
+            outLeft[i] = mono;
+            l = r = mono;
+        }
+        else if (numChannels > 1)
+        {
+            outLeft[i] = l;
+            outRight[i] = r;
+        }
+
+        outputMeter.process (l, r);
+        spectrumFifo.push (l, r, hostRate);
+    }
+
+    publishMeters();
+
+    double playhead = -1.0;
+    for (int v = numKickVoices; --v >= 0;)
+    {
+        const auto& voice = voices[(size_t) v];
+        if (voice.active && voice.chokeRemaining == 0)
+        {
+            playhead = voice.position;
+            break;
+        }
+    }
+    playheadPosition.store (playhead);
+
     midi.clear();
 }
 
+//==============================================================================
 double KickProcessor::getTailLengthSeconds() const { return 4.0; }
 bool KickProcessor::acceptsMidi() const { return true; }
 bool KickProcessor::producesMidi() const { return false; }
@@ -96,9 +341,6 @@ void KickProcessor::setCurrentProgram (int) {}
 const juce::String KickProcessor::getProgramName (int) { return {}; }
 void KickProcessor::changeProgramName (int, const juce::String&) {}
 
-void KickProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KickProcessor::setStateInformation (const void*, int) {}
-
 bool KickProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (! layouts.getMainInputChannelSet().isDisabled())
@@ -108,6 +350,255 @@ bool KickProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono();
 }
 
+//==============================================================================
+juce::String KickProcessor::getStatusMessage() const
+{
+    const juce::ScopedLock lock (statusLock);
+    return statusMessage;
+}
+
+void KickProcessor::setStatusMessage (const juce::String& message)
+{
+    const juce::ScopedLock lock (statusLock);
+    statusMessage = message;
+}
+
+std::shared_ptr<KickSample> KickProcessor::getCurrentSample() const
+{
+    const juce::ScopedLock lock (audioLock);
+    return currentSample;
+}
+
+bool KickProcessor::loadSampleFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    InputGuards::FileReadResult result;
+
+    try
+    {
+        result = InputGuards::readRegularFile (file, maxSampleFileBytes, bytes);
+    }
+    catch (...)
+    {
+        result = InputGuards::FileReadResult::unreadable;
+    }
+
+    if (result != InputGuards::FileReadResult::ok)
+    {
+        setStatusMessage (result == InputGuards::FileReadResult::missingOrTooLarge ? missingOrTooLargeStatus : unreadableStatus);
+        return false;
+    }
+
+    return loadSampleFromMemory (std::move (bytes), file.getFileName(), file.getFullPathName());
+}
+
+bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juce::String& name, const juce::String& path)
+{
+    std::shared_ptr<KickSample> sample;
+
+    try
+    {
+        // The framework's WAV reader allocates whatever a metadata chunk announces.
+        if (! InputGuards::wavChunksFitData (fileBytes.getData(), fileBytes.getSize()))
+        {
+            setStatusMessage (invalidSampleStatus);
+            return false;
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (fileBytes, false)));
+
+        if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 2
+            || (double) reader->lengthInSamples > maxSampleSeconds * reader->sampleRate
+            || reader->lengthInSamples > maxSampleFrames)
+        {
+            setStatusMessage (invalidSampleStatus);
+            return false;
+        }
+
+        const auto channels = (int) juce::jmin (reader->numChannels, 2u);
+        const auto frames = (int) reader->lengthInSamples;
+
+        sample = std::make_shared<KickSample>();
+        sample->sampleRate = reader->sampleRate;
+        sample->name = name;
+        sample->path = path;
+        sample->buffer.setSize (channels, frames);
+
+        if (channels == 0 || ! reader->read (sample->buffer.getArrayOfWritePointers(), channels, 0, frames))
+        {
+            setStatusMessage (decodingErrorStatus);
+            return false;
+        }
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* data = sample->buffer.getWritePointer (channel);
+            for (int i = 0; i < frames; ++i)
+                if (! std::isfinite (data[i]))
+                    data[i] = 0.0f;
+        }
+
+        sample->overview = buildOverview (sample->buffer);
+
+        reader.reset();
+        sample->fileData = std::move (fileBytes);
+    }
+    catch (...)
+    {
+        setStatusMessage (decodingErrorStatus);
+        return false;
+    }
+
+    replaceCurrentSample (sample);
+    setStatusMessage ("Loaded: " + name);
+    sample.reset(); // the previous sample, released here rather than on the audio thread
+    return true;
+}
+
+void KickProcessor::replaceCurrentSample (std::shared_ptr<KickSample>& sample)
+{
+    {
+        const juce::ScopedLock lock (audioLock);
+        std::swap (currentSample, sample);
+        resetAudioState();
+        playheadPosition.store (-1.0);
+    }
+
+    ++sampleGeneration;
+}
+
+//==============================================================================
+void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+
+    std::shared_ptr<KickSample> sample;
+    {
+        const juce::ScopedLock lock (audioLock);
+        sample = currentSample;
+    }
+
+    if (sample != nullptr)
+    {
+        state.setProperty (sampleNameAttribute, sample->name, nullptr);
+        state.setProperty (samplePathAttribute, sample->path, nullptr);
+        state.setProperty (audioDataAttribute, sample->fileData.toBase64Encoding(), nullptr);
+    }
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const char* text = nullptr;
+    size_t textLength = 0;
+
+    if (! stateTextOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
+        || ! InputGuards::xmlShapeWithinLimits (text, textLength, {}))
+        return;
+
+    juce::String sampleName, samplePath, audioData;
+    juce::ValueTree restored;
+
+    try
+    {
+        auto xml = getXmlFromBinary (data, sizeInBytes);
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+            return;
+
+        removeBase64Attributes (*xml);
+        restored = juce::ValueTree::fromXml (*xml);
+    }
+    catch (...)
+    {
+        return;
+    }
+
+    if (! restored.isValid())
+        return;
+
+    sampleName = restored.getProperty (sampleNameAttribute).toString();
+    samplePath = restored.getProperty (samplePathAttribute).toString();
+    audioData = restored.getProperty (audioDataAttribute).toString();
+    restored.removeProperty (sampleNameAttribute, nullptr);
+    restored.removeProperty (samplePathAttribute, nullptr);
+    restored.removeProperty (audioDataAttribute, nullptr);
+
+    // Parameters missing from the state, or saved with a value that is not a finite number,
+    // take their defaults rather than keeping what they had.
+    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+    const auto live = parameters.copyState();
+
+    for (const auto& child : live)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto defaultValue = defaultValueOf (*parameter);
+        auto saved = restored.getChildWithProperty (idProperty, id);
+
+        if (! saved.isValid())
+        {
+            auto completed = child.createCopy();
+            completed.setProperty (valueProperty, defaultValue, nullptr);
+            restored.addChild (completed, -1, nullptr);
+        }
+        else if (! saved.hasProperty (valueProperty) || ! std::isfinite ((double) saved.getProperty (valueProperty)))
+        {
+            saved.setProperty (valueProperty, defaultValue, nullptr);
+        }
+    }
+
+    parameters.replaceState (restored);
+
+    bool loaded = false;
+
+    if (audioData.isNotEmpty() && audioData.length() < maxEmbeddedAudioChars)
+    {
+        juce::MemoryBlock bytes;
+        bool decoded = false;
+
+        try
+        {
+            decoded = InputGuards::decodeBase64Block (audioData, (size_t) maxSampleFileBytes, bytes);
+        }
+        catch (...)
+        {
+            decoded = false;
+        }
+
+        audioData = {};
+
+        if (decoded)
+            loaded = loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
+    }
+
+    audioData = {};
+
+    // A relative or foreign path would resolve against the host's working directory.
+    if (! loaded && samplePath.isNotEmpty() && juce::File::isAbsolutePath (samplePath) && ! samplePath.startsWithChar ('~'))
+        loaded = loadSampleFile (juce::File (samplePath));
+
+    {
+        const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
+        const juce::ScopedLock lock (audioLock);
+        toneChain.prepare (rate, readToneSettings());
+        stereoStage.prepare (rate, readStereoSettings());
+    }
+
+    if (! loaded)
+    {
+        std::shared_ptr<KickSample> removed;
+        replaceCurrentSample (removed);
+        setStatusMessage (noSampleRestoredStatus);
+    }
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new KickProcessor();

@@ -1,11 +1,23 @@
 #pragma once
 
+#include "processor/KickSample.h"
+#include "processor/KickVoice.h"
+#include "processor/OutputMeter.h"
+#include "processor/SpectrumFifo.h"
+#include "processor/StereoMonoStage.h"
+#include "processor/StereoSettings.h"
+#include "processor/ToneChain.h"
+#include "processor/ToneSettings.h"
+#include "processor/VoiceSettings.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
-// The plug-in's audio processor: one instance per plug-in instance in the host.
+// The plug-in's audio processor: one instance per plug-in instance in the host. All audio
+// state lives inside it by value, so the audio path never allocates.
 class KickProcessor : public juce::AudioProcessor
 {
 public:
@@ -39,6 +51,23 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // Sample loading; failures are reported as the status text and a false result.
+    bool loadSampleFile (const juce::File& file);
+    bool loadSampleFromMemory (juce::MemoryBlock fileBytes, const juce::String& name, const juce::String& path);
+    std::shared_ptr<KickSample> getCurrentSample() const;
+
+    juce::String getStatusMessage() const;
+    void setStatusMessage (const juce::String& message);
+
+    // Per-block parameter snapshots. A value that is not a finite number reads as the
+    // parameter's default, so that it can never reach the filters.
+    VoiceSettings readVoiceSettings() const;
+    ToneSettings readToneSettings() const;
+    StereoSettings readStereoSettings() const;
+
+    void publishMeters();
+
+    SpectrumFifo spectrumFifo;
     std::atomic<double> currentSampleRate { 48000.0 };
     juce::AudioProcessorValueTreeState parameters;
 
@@ -52,10 +81,32 @@ public:
     std::atomic<int> sampleGeneration { 0 };
 
 private:
-    juce::CriticalSection audioLock;
-    juce::CriticalSection statusLock;
-    juce::String statusMessage { "Open a folder or drag in a WAV / AIFF / FLAC" };
-    juce::AudioFormatManager formatManager;
+    friend struct KickProcessorTestAccess;
 
+    float readParameter (const char* identifier) const;
+    void replaceCurrentSample (std::shared_ptr<KickSample>& sample);
+    void resetAudioState();
+
+    mutable juce::CriticalSection audioLock;
+    juce::CriticalSection statusLock;
+    std::shared_ptr<KickSample> currentSample;
+    juce::String statusMessage;
+    juce::AudioFormatManager formatManager;
+    KickVoices voices {};
+    ToneChain toneChain;
+    OutputMeter outputMeter;
+    StereoMonoStage stereoStage;
+
+public:
+    std::atomic<bool> resetMeterRequested { false };
+
+private:
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
+
+public:
+    std::atomic<bool> previewRequested { false };
+    std::atomic<bool> stopRequested { false };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KickProcessor)
 };
