@@ -329,3 +329,38 @@ TEST (ProcessBlock, PrepareSetsTheRateAndSilencesVoices)
     p.process (again);
     EXPECT_NEAR (p.processor.playheadPosition.load(), 512.0 * 48000.0 / 44100.0, 1.0e-6);
 }
+
+TEST (ProcessBlock, ParameterValuesThatAreNotNumbersReadAsTheirDefaults)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Reference: every parameter at its default (volume 0 dB and length 3 s, as the fixture sets).
+    PlayingProcessor reference;
+    auto note = notesAt ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) } });
+    const auto expected = reference.process (note);
+
+    PlayingProcessor p;
+    p.setParameter ("gain", -6.0f);
+    p.setParameter ("length", 3000.0f);
+
+    // A host (or a state) can hand the framework a NaN, and its range snapping lets it through.
+    for (const char* id : { "start", "fade", "pitch", "eqOn", "transientOn", "attack", "sustain", "lowHz", "lowDb", "midHz", "midDb", "midQ", "highHz", "highDb", "stereoMono", "bassMonoHz", "bassMonoOn", "velocity" })
+        p.processor.parameters.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    ASSERT_TRUE (std::isnan (p.processor.parameters.getRawParameterValue ("lowDb")->load()));
+
+    const auto tone = p.processor.readToneSettings();
+    EXPECT_EQ (tone.lowDb, 0.0);
+    EXPECT_FLOAT_EQ ((float) tone.midQ, 1.0f);
+    EXPECT_FALSE (tone.eqOn);
+    EXPECT_EQ (p.processor.readStereoSettings().bassMonoHz, 120.0);
+    EXPECT_EQ (p.processor.readVoiceSettings().fade, 20.0);
+
+    p.setParameter ("gain", 0.0f);
+    auto again = notesAt ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) } });
+    const auto out = p.process (again);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (out.getSample (channel, i), expected.getSample (channel, i)) << i;
+}
