@@ -1,254 +1,286 @@
 #include "processor/InputGuards.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace InputGuards
 {
-    FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
+FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
+{
+    destination.reset();
+
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return file.existsAsFile() ? FileReadResult::unreadable : FileReadResult::missingOrTooLarge;
+
+    struct Closer
     {
-        destination.reset();
+        int fd;
+        ~Closer() { ::close (fd); }
+    } closer { fd };
 
-        // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return file.existsAsFile() ? FileReadResult::unreadable : FileReadResult::missingOrTooLarge;
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0)
+        return FileReadResult::unreadable;
 
-        struct Closer
+    if (! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
+        return FileReadResult::missingOrTooLarge;
+
+    // The size on disk is only a first guess: a file that grew since, or one whose size
+    // the system does not know in advance, is read on until its end or the limit.
+    const auto limit = (size_t) maxBytes + 1;
+    destination.setSize (juce::jmin ((size_t) info.st_size + 1, limit), false);
+
+    size_t total = 0;
+    for (;;)
+    {
+        if (total == destination.getSize())
         {
-            int fd;
-            ~Closer() { ::close (fd); }
-        } closer { fd };
-
-        struct stat info {};
-        if (::fstat (fd, &info) != 0)
-            return FileReadResult::unreadable;
-
-        if (! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
-            return FileReadResult::missingOrTooLarge;
-
-        const auto expected = (size_t) info.st_size;
-        destination.setSize (expected + 1, false);
-
-        size_t total = 0;
-        while (total < expected + 1)
-        {
-            const auto got = ::read (fd, static_cast<char*> (destination.getData()) + total, expected + 1 - total);
-            if (got < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                destination.reset();
-                return FileReadResult::unreadable;
-            }
-            if (got == 0)
+            if (total >= limit)
                 break;
-            total += (size_t) got;
+
+            destination.setSize (juce::jmin (limit, juce::jmax (total * 2, (size_t) 65536)), false);
         }
 
-        if ((juce::int64) total > maxBytes)
+        const auto got = ::read (fd, static_cast<char*> (destination.getData()) + total, destination.getSize() - total);
+        if (got < 0)
         {
+            if (errno == EINTR)
+                continue;
             destination.reset();
-            return FileReadResult::missingOrTooLarge;
+            return FileReadResult::unreadable;
         }
-
-        destination.setSize (total, false);
-        return FileReadResult::ok;
+        if (got == 0)
+            break;
+        total += (size_t) got;
     }
 
-    namespace
-    {
-        juce::uint32 readLittle32 (const juce::uint8* p)
-        {
-            return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
-        }
-
-        juce::uint64 readLittle64 (const juce::uint8* p)
-        {
-            return (juce::uint64) readLittle32 (p) | ((juce::uint64) readLittle32 (p + 4) << 32);
-        }
-
-        bool hasTag (const juce::uint8* p, const char* tag)
-        {
-            return std::memcmp (p, tag, 4) == 0;
-        }
-    }
-
-    bool wavChunksFitData (const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const juce::uint8*> (data);
-
-        if (size < 12 || ! hasTag (bytes + 8, "WAVE"))
-            return true;
-
-        const bool isRf64 = hasTag (bytes, "RF64") || hasTag (bytes, "BW64");
-        if (! isRf64 && ! hasTag (bytes, "RIFF"))
-            return true;
-
-        juce::uint64 rf64DataSize = 0;
-        size_t position = 12;
-
-        // A trailing run shorter than a chunk header is padding, not a chunk.
-        while (size - position >= 8)
-        {
-            const auto* header = bytes + position;
-            juce::uint64 length = readLittle32 (header + 4);
-
-            if (isRf64 && hasTag (header, "ds64") && length >= 16 && size - position - 8 >= 16)
-                rf64DataSize = readLittle64 (header + 8 + 8);
-
-            if (isRf64 && hasTag (header, "data") && length == 0xffffffffu)
-                length = rf64DataSize;
-
-            const auto available = (juce::uint64) (size - position - 8);
-            if (length > available)
-                return false;
-
-            position += 8 + (size_t) length;
-            if ((length & 1) != 0 && position < size)
-                ++position;
-        }
-
-        return true;
-    }
-
-    bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits)
-    {
-        int depth = 0;
-        int elements = 0;
-        size_t i = 0;
-
-        const auto startsWith = [&] (size_t at, const char* token)
-        {
-            const auto n = std::strlen (token);
-            return at + n <= length && std::memcmp (text + at, token, n) == 0;
-        };
-
-        const auto skipPast = [&] (size_t from, const char* token)
-        {
-            const auto n = std::strlen (token);
-            for (size_t j = from; j + n <= length; ++j)
-                if (std::memcmp (text + j, token, n) == 0)
-                    return j + n;
-            return length;
-        };
-
-        while (i < length && text[i] != 0)
-        {
-            if (text[i] != '<')
-            {
-                ++i;
-                continue;
-            }
-
-            if (startsWith (i, "<!--"))
-            {
-                i = skipPast (i + 4, "-->");
-                continue;
-            }
-
-            if (startsWith (i, "<![CDATA["))
-            {
-                i = skipPast (i + 9, "]]>");
-                continue;
-            }
-
-            if (startsWith (i, "<?") || startsWith (i, "<!"))
-            {
-                i = skipPast (i + 2, ">");
-                continue;
-            }
-
-            if (startsWith (i, "</"))
-            {
-                --depth;
-                i = skipPast (i + 2, ">");
-                continue;
-            }
-
-            // An element's start tag: count its attributes outside quoted values.
-            if (++elements > limits.maxElements)
-                return false;
-
-            int attributes = 0;
-            char quote = 0;
-            char lastOutsideQuotes = 0;
-            ++i;
-
-            for (; i < length && text[i] != 0; ++i)
-            {
-                const char c = text[i];
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                    continue;
-                }
-
-                if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '=')
-                {
-                    if (++attributes > limits.maxAttributesPerElement)
-                        return false;
-                }
-                else if (c == '>')
-                    break;
-
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    lastOutsideQuotes = c;
-            }
-
-            const bool selfClosing = lastOutsideQuotes == '/';
-            ++i;
-
-            if (! selfClosing && ++depth > limits.maxDepth)
-                return false;
-        }
-
-        return true;
-    }
-
-    bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& destination)
+    if ((juce::int64) total > maxBytes)
     {
         destination.reset();
-
-        const auto* chars = text.toRawUTF8();
-        const auto length = text.getNumBytesAsUTF8();
-
-        size_t digits = 0;
-        juce::uint64 count = 0;
-        while (digits < length && chars[digits] >= '0' && chars[digits] <= '9')
-        {
-            count = count * 10 + (juce::uint64) (chars[digits] - '0');
-            if (count > maxBytes)
-                return false;
-            ++digits;
-        }
-
-        if (digits == 0 || digits >= length || chars[digits] != '.' || count == 0)
-            return false;
-
-        const auto expectedChars = (size_t) ((count * 8 + 5) / 6);
-        if (length - digits - 1 != expectedChars)
-            return false;
-
-        for (size_t i = digits + 1; i < length; ++i)
-        {
-            const char c = chars[i];
-            const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+';
-            if (! inAlphabet)
-                return false;
-        }
-
-        if (! destination.fromBase64Encoding (text) || destination.getSize() != (size_t) count)
-        {
-            destination.reset();
-            return false;
-        }
-
-        return true;
+        return FileReadResult::missingOrTooLarge;
     }
+
+    destination.setSize (total, false);
+    return FileReadResult::ok;
+}
+
+namespace
+{
+    juce::uint32 readLittle32 (const juce::uint8* p)
+    {
+        return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+    }
+
+    juce::uint64 readLittle64 (const juce::uint8* p)
+    {
+        return (juce::uint64) readLittle32 (p) | ((juce::uint64) readLittle32 (p + 4) << 32);
+    }
+
+    bool hasTag (const juce::uint8* p, const char* tag)
+    {
+        return std::memcmp (p, tag, 4) == 0;
+    }
+}
+
+bool wavChunksFitData (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (size < 12 || ! hasTag (bytes + 8, "WAVE"))
+        return true;
+
+    const bool isRf64 = hasTag (bytes, "RF64") || hasTag (bytes, "BW64");
+    if (! isRf64 && ! hasTag (bytes, "RIFF"))
+        return true;
+
+    // Only chunks that start inside the RIFF's announced size are ever parsed, as the
+    // framework's reader does; whatever trails it is not a chunk.
+    juce::uint64 end = 8 + (juce::uint64) readLittle32 (bytes + 4);
+    juce::uint64 rf64DataSize = 0;
+    size_t position = 12;
+
+    if (isRf64)
+    {
+        // The reader finds the real sizes in a leading "ds64" chunk or reads no chunk at all.
+        if (size - position < 8 + 28 || ! hasTag (bytes + position, "ds64"))
+            return true;
+
+        const auto length = (juce::uint64) readLittle32 (bytes + position + 4);
+        if (length < 28)
+            return true;
+        if (length > (juce::uint64) (size - position - 8))
+            return false;
+
+        const auto riffSize = readLittle64 (bytes + position + 8);
+        end = riffSize > ~(juce::uint64) 0 - 8 ? ~(juce::uint64) 0 : riffSize + 8;
+        rf64DataSize = readLittle64 (bytes + position + 16);
+        position += 8 + (size_t) length + (size_t) (length & 1);
+    }
+
+    // A trailing run shorter than a chunk header is padding, not a chunk.
+    while (position < end && position < size && size - position >= 8)
+    {
+        const auto* header = bytes + position;
+        juce::uint64 length = readLittle32 (header + 4);
+
+        if (isRf64 && hasTag (header, "data") && rf64DataSize > 0)
+            length = rf64DataSize;
+
+        const auto available = (juce::uint64) (size - position - 8);
+        if (length > available)
+            return false;
+
+        position += 8 + (size_t) length;
+        if ((length & 1) != 0 && position < size)
+            ++position;
+    }
+
+    return true;
+}
+
+bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits)
+{
+    int depth = 0;
+    int elements = 0;
+    size_t i = 0;
+
+    const auto startsWith = [&] (size_t at, const char* token)
+    {
+        const auto n = std::strlen (token);
+        return at + n <= length && std::memcmp (text + at, token, n) == 0;
+    };
+
+    const auto skipPast = [&] (size_t from, const char* token)
+    {
+        const auto n = std::strlen (token);
+        for (size_t j = from; j + n <= length; ++j)
+            if (std::memcmp (text + j, token, n) == 0)
+                return j + n;
+        return length;
+    };
+
+    while (i < length && text[i] != 0)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (i, "<!--"))
+        {
+            i = skipPast (i + 4, "-->");
+            continue;
+        }
+
+        if (startsWith (i, "<![CDATA["))
+        {
+            i = skipPast (i + 9, "]]>");
+            continue;
+        }
+
+        if (startsWith (i, "<?") || startsWith (i, "<!"))
+        {
+            i = skipPast (i + 2, ">");
+            continue;
+        }
+
+        if (startsWith (i, "</"))
+        {
+            --depth;
+            i = skipPast (i + 2, ">");
+            continue;
+        }
+
+        // An element's start tag: count its attributes outside quoted values.
+        if (++elements > limits.maxElements)
+            return false;
+
+        int attributes = 0;
+        char quote = 0;
+        char lastOutsideQuotes = 0;
+        ++i;
+
+        for (; i < length && text[i] != 0; ++i)
+        {
+            const char c = text[i];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                continue;
+            }
+
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '=')
+            {
+                if (++attributes > limits.maxAttributesPerElement)
+                    return false;
+            }
+            else if (c == '>')
+                break;
+
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                lastOutsideQuotes = c;
+        }
+
+        const bool selfClosing = lastOutsideQuotes == '/';
+        ++i;
+
+        if (! selfClosing && ++depth > limits.maxDepth)
+            return false;
+    }
+
+    return true;
+}
+
+bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& destination)
+{
+    destination.reset();
+
+    const auto* chars = text.toRawUTF8();
+    const auto length = text.getNumBytesAsUTF8();
+
+    size_t digits = 0;
+    juce::uint64 count = 0;
+    while (digits < length && chars[digits] >= '0' && chars[digits] <= '9')
+    {
+        count = count * 10 + (juce::uint64) (chars[digits] - '0');
+        if (count > maxBytes)
+            return false;
+        ++digits;
+    }
+
+    if (digits == 0 || digits >= length || chars[digits] != '.' || count == 0)
+        return false;
+
+    const auto expectedChars = (size_t) ((count * 8 + 5) / 6);
+    if (length - digits - 1 != expectedChars)
+        return false;
+
+    for (size_t i = digits + 1; i < length; ++i)
+    {
+        const char c = chars[i];
+        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+';
+        if (! inAlphabet)
+            return false;
+    }
+
+    if (! destination.fromBase64Encoding (text) || destination.getSize() != (size_t) count)
+    {
+        destination.reset();
+        return false;
+    }
+
+    return true;
+}
 }

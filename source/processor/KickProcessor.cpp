@@ -63,6 +63,21 @@ void removeBase64Attributes (juce::XmlElement& element)
         removeBase64Attributes (*child);
 }
 
+// A saved value given as text must read as a number: "abc" would otherwise restore as 0,
+// and "nan" or "inf" as values that the filters cannot take. (Not strtod: it follows the
+// host's locale.)
+bool isFiniteNumber (const juce::var& value)
+{
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        return text.containsAnyOf ("0123456789") && text.containsOnly ("0123456789+-.eE")
+               && std::isfinite (text.getDoubleValue());
+    }
+
+    return (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()) && std::isfinite ((double) value);
+}
+
 // The binary wrapper's text, exactly as the framework's reader would take it.
 bool stateTextOf (const void* data, int sizeInBytes, const char*& text, size_t& length)
 {
@@ -547,7 +562,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
             completed.setProperty (valueProperty, defaultValue, nullptr);
             restored.addChild (completed, -1, nullptr);
         }
-        else if (! saved.hasProperty (valueProperty) || ! std::isfinite ((double) saved.getProperty (valueProperty)))
+        else if (! isFiniteNumber (saved.getProperty (valueProperty)))
         {
             saved.setProperty (valueProperty, defaultValue, nullptr);
         }

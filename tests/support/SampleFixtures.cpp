@@ -1,0 +1,230 @@
+#include "support/SampleFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define THUDWELL_TESTS_SANITIZED 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+        #define THUDWELL_TESTS_SANITIZED 1
+    #endif
+#endif
+
+#ifndef THUDWELL_TESTS_SANITIZED
+    #define THUDWELL_TESTS_SANITIZED 0
+#endif
+
+namespace SampleFixtures
+{
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("thudwell-tests-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+
+juce::MemoryBlock encode (const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample, Format format)
+{
+    juce::MemoryBlock result;
+    auto stream = std::make_unique<juce::MemoryOutputStream> (result, false);
+
+    std::unique_ptr<juce::AudioFormat> audioFormat;
+    if (format == Format::wav)
+        audioFormat = std::make_unique<juce::WavAudioFormat>();
+    else if (format == Format::aiff)
+        audioFormat = std::make_unique<juce::AiffAudioFormat>();
+    else
+        audioFormat = std::make_unique<juce::FlacAudioFormat>();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        audioFormat->createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+        return {};
+
+    stream.release(); // now owned by the writer
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset(); // completes the header
+    return result;
+}
+
+juce::AudioBuffer<float> constantChannels (int numChannels, int numFrames)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numFrames);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), (float) (channel + 1) / 8.0f, numFrames);
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> monoFrom (const std::vector<float>& values)
+{
+    juce::AudioBuffer<float> buffer (1, (int) values.size());
+
+    for (size_t i = 0; i < values.size(); ++i)
+        buffer.setSample (0, (int) i, values[i]);
+
+    return buffer;
+}
+
+bool writeBytes (const juce::File& file, const void* data, size_t size)
+{
+    file.deleteFile();
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
+    out.write (static_cast<const char*> (data), (std::streamsize) size);
+    return out.good();
+}
+
+bool writeBytes (const juce::File& file, const juce::MemoryBlock& block)
+{
+    return writeBytes (file, block.getData(), block.getSize());
+}
+
+namespace
+{
+    void putLittle32 (void* destination, juce::uint32 value)
+    {
+        auto* bytes = static_cast<juce::uint8*> (destination);
+
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = (juce::uint8) (value >> (8 * i));
+    }
+
+    void setRiffSizeToCover (juce::MemoryBlock& wav)
+    {
+        putLittle32 (static_cast<char*> (wav.getData()) + 4, (juce::uint32) (wav.getSize() - 8));
+    }
+}
+
+juce::MemoryBlock padWavTo (const juce::MemoryBlock& wav, size_t totalBytes)
+{
+    jassert (wav.getSize() % 2 == 0 && totalBytes >= wav.getSize() + 8);
+
+    juce::MemoryBlock result (totalBytes, true);
+    result.copyFrom (wav.getData(), 0, wav.getSize());
+
+    auto* junk = static_cast<char*> (result.getData()) + wav.getSize();
+    std::memcpy (junk, "JUNK", 4);
+    putLittle32 (junk + 4, (juce::uint32) (totalBytes - wav.getSize() - 8));
+    setRiffSizeToCover (result);
+    return result;
+}
+
+juce::MemoryBlock appendChunk (const juce::MemoryBlock& wav, const char* id, juce::uint32 announcedLength, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock result (wav);
+    char header[8];
+    std::memcpy (header, id, 4);
+    putLittle32 (header + 4, announcedLength);
+    result.append (header, 8);
+    result.append (body.getData(), body.getSize());
+    setRiffSizeToCover (result);
+    return result;
+}
+
+juce::MemoryBlock rawStateBlock (juce::uint32 magic, juce::uint32 count, const juce::String& text, bool terminate)
+{
+    juce::MemoryBlock result;
+    char header[8];
+    putLittle32 (header, magic);
+    putLittle32 (header + 4, count);
+    result.append (header, 8);
+    result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (terminate)
+    {
+        const char zero = 0;
+        result.append (&zero, 1);
+    }
+
+    return result;
+}
+
+juce::MemoryBlock stateBlock (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (xml, result);
+    return result;
+}
+
+Watchdog::Watchdog (double seconds, juce::String whatHangs, std::function<void()> onTimeout)
+{
+    thread = std::thread ([this, seconds, whatHangs, onTimeout]
+                          {
+                                  std::unique_lock<std::mutex> lock (mutex);
+
+                                  if (condition.wait_for (lock, std::chrono::duration<double> (seconds), [this] { return done; }))
+                                      return;
+
+                                  std::fprintf (stderr, "Timed out after %g s: %s\n", seconds, whatHangs.toRawUTF8());
+                                  std::fflush (stderr);
+
+                                  if (onTimeout)
+                                      onTimeout();
+
+                                  std::abort(); });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    condition.notify_all();
+    thread.join();
+}
+
+namespace
+{
+    juce::int64 currentAddressSpaceBytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmSize:", 0) == 0)
+                return (juce::int64) std::stoll (line.substr (7)) * 1024;
+
+        return -1;
+    }
+}
+
+ScopedAddressSpaceCap::ScopedAddressSpaceCap (juce::int64 headroomBytes)
+{
+    if (THUDWELL_TESTS_SANITIZED)
+        return;
+
+    const auto current = currentAddressSpaceBytes();
+    rlimit limits {};
+
+    if (current <= 0 || getrlimit (RLIMIT_AS, &limits) != 0)
+        return;
+
+    previousSoft = (juce::int64) limits.rlim_cur;
+    limits.rlim_cur = (rlim_t) (current + headroomBytes);
+    active = setrlimit (RLIMIT_AS, &limits) == 0;
+}
+
+ScopedAddressSpaceCap::~ScopedAddressSpaceCap()
+{
+    if (! active)
+        return;
+
+    rlimit limits {};
+    getrlimit (RLIMIT_AS, &limits);
+    limits.rlim_cur = (rlim_t) previousSoft;
+    setrlimit (RLIMIT_AS, &limits);
+}
+}
