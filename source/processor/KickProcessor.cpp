@@ -410,6 +410,7 @@ bool KickProcessor::loadSampleFile (const juce::File& file)
 bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juce::String& name, const juce::String& path)
 {
     std::shared_ptr<KickSample> sample;
+    juce::String loadedStatus;
 
     try
     {
@@ -458,6 +459,9 @@ bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juc
 
         reader.reset();
         sample->fileData = std::move (fileBytes);
+
+        // Made before the swap, so that nothing after it can fail.
+        loadedStatus = "Loaded: " + name;
     }
     catch (...)
     {
@@ -466,7 +470,8 @@ bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juc
     }
 
     replaceCurrentSample (sample);
-    setStatusMessage ("Loaded: " + name);
+    setStatusMessage (loadedStatus);
+
     sample.reset(); // the previous sample, released here rather than on the audio thread
     return true;
 }
@@ -498,11 +503,26 @@ void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         state.setProperty (sampleNameAttribute, sample->name, nullptr);
         state.setProperty (samplePathAttribute, sample->path, nullptr);
-        state.setProperty (audioDataAttribute, sample->fileData.toBase64Encoding(), nullptr);
     }
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    try
+    {
+        if (sample != nullptr)
+            state.setProperty (audioDataAttribute, sample->fileData.toBase64Encoding(), nullptr);
+
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    }
+    catch (...)
+    {
+        // Out of memory for the embedded bytes: the name and path still let a restore find
+        // the file, which beats giving the host no state at all.
+        state.removeProperty (audioDataAttribute, nullptr);
+        destData.reset();
+
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    }
 }
 
 void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -534,41 +554,49 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return;
 
-    sampleName = restored.getProperty (sampleNameAttribute).toString();
-    samplePath = restored.getProperty (samplePathAttribute).toString();
-    audioData = restored.getProperty (audioDataAttribute).toString();
-    restored.removeProperty (sampleNameAttribute, nullptr);
-    restored.removeProperty (samplePathAttribute, nullptr);
-    restored.removeProperty (audioDataAttribute, nullptr);
-
-    // Parameters missing from the state, or saved with a value that is not a finite number,
-    // take their defaults rather than keeping what they had.
-    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
-    const auto live = parameters.copyState();
-
-    for (const auto& child : live)
+    // Out of memory while rebuilding the tree: the parameters stay as they were.
+    try
     {
-        const auto id = child.getProperty (idProperty).toString();
-        auto* parameter = parameters.getParameter (id);
-        if (parameter == nullptr)
-            continue;
+        sampleName = restored.getProperty (sampleNameAttribute).toString();
+        samplePath = restored.getProperty (samplePathAttribute).toString();
+        audioData = restored.getProperty (audioDataAttribute).toString();
+        restored.removeProperty (sampleNameAttribute, nullptr);
+        restored.removeProperty (samplePathAttribute, nullptr);
+        restored.removeProperty (audioDataAttribute, nullptr);
 
-        const auto defaultValue = defaultValueOf (*parameter);
-        auto saved = restored.getChildWithProperty (idProperty, id);
+        // Parameters missing from the state, or saved with a value that is not a finite number,
+        // take their defaults rather than keeping what they had.
+        const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+        const auto live = parameters.copyState();
 
-        if (! saved.isValid())
+        for (const auto& child : live)
         {
-            auto completed = child.createCopy();
-            completed.setProperty (valueProperty, defaultValue, nullptr);
-            restored.addChild (completed, -1, nullptr);
+            const auto id = child.getProperty (idProperty).toString();
+            auto* parameter = parameters.getParameter (id);
+            if (parameter == nullptr)
+                continue;
+
+            const auto defaultValue = defaultValueOf (*parameter);
+            auto saved = restored.getChildWithProperty (idProperty, id);
+
+            if (! saved.isValid())
+            {
+                auto completed = child.createCopy();
+                completed.setProperty (valueProperty, defaultValue, nullptr);
+                restored.addChild (completed, -1, nullptr);
+            }
+            else if (! isFiniteNumber (saved.getProperty (valueProperty)))
+            {
+                saved.setProperty (valueProperty, defaultValue, nullptr);
+            }
         }
-        else if (! isFiniteNumber (saved.getProperty (valueProperty)))
-        {
-            saved.setProperty (valueProperty, defaultValue, nullptr);
-        }
+
+        parameters.replaceState (restored);
     }
-
-    parameters.replaceState (restored);
+    catch (...)
+    {
+        return;
+    }
 
     bool loaded = false;
 
