@@ -1,0 +1,271 @@
+// Per-frame cost of each DSP record and of the whole per-frame chain that processBlock runs.
+// Every iteration handles one 512-frame block, as the audio thread would; "ns_per_frame" is the
+// figure to compare.
+
+#include "BenchSupport.h"
+
+#include "processor/OutputMeter.h"
+#include "processor/SpectrumFifo.h"
+#include "processor/StereoMonoStage.h"
+#include "processor/ToneChain.h"
+
+#include <array>
+
+namespace
+{
+constexpr int sampleFrames = 96000; // 2 s at 48 kHz
+
+struct Block
+{
+    std::array<float, bench::blockFrames> left {};
+    std::array<float, bench::blockFrames> right {};
+};
+
+// Input blocks cut from a kick, cycled through so that the envelopes and filters see real
+// material rather than a constant.
+struct KickInput
+{
+    juce::AudioBuffer<float> kick = bench::makeKick (sampleFrames, bench::hostRate);
+    int offset = 0;
+
+    const float* left() const { return kick.getReadPointer (0, offset); }
+    const float* right() const { return kick.getReadPointer (1, offset); }
+
+    void next()
+    {
+        offset += bench::blockFrames;
+        if (offset + bench::blockFrames > sampleFrames)
+            offset = 0;
+    }
+};
+
+// Two settings of every tone parameter, switched each block: the glides never settle.
+ToneSettings toneSettings (bool alternate)
+{
+    ToneSettings s;
+    s.eqOn = true;
+    s.transientOn = true;
+    s.attack = alternate ? 8.0 : 4.0;
+    s.sustain = alternate ? -6.0 : -2.0;
+    s.lowHz = alternate ? 60.0 : 90.0;
+    s.lowDb = alternate ? 6.0 : 3.0;
+    s.midHz = alternate ? 300.0 : 500.0;
+    s.midDb = alternate ? -6.0 : -3.0;
+    s.midQ = alternate ? 2.0 : 1.2;
+    s.highHz = alternate ? 4000.0 : 7000.0;
+    s.highDb = alternate ? 4.0 : 1.0;
+    return s;
+}
+
+// Bass-mono on and width below 1, with targets that change each block so that the ramps and
+// the cutoff glide keep running.
+StereoSettings stereoSettings (bool alternate)
+{
+    StereoSettings s;
+    s.stereoMono = alternate ? 55.0 : 40.0;
+    s.bassMonoOn = true;
+    s.bassMonoHz = alternate ? 180.0 : 110.0;
+    return s;
+}
+
+void BM_RenderVoices (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto sample = bench::makeKick (sampleFrames, bench::hostRate);
+    const auto* left = sample.getReadPointer (0);
+    const auto* right = sample.getReadPointer (1);
+    KickVoices voices {};
+    bench::armVoices (voices);
+    Block out;
+
+    for (auto _ : state)
+    {
+        bench::keepVoicesSounding (voices, sampleFrames, bench::blockFrames);
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+        {
+            const auto frame = renderVoices (voices, left, right, sampleFrames);
+            out.left[(size_t) i] = frame.left;
+            out.right[(size_t) i] = frame.right;
+        }
+
+        benchmark::DoNotOptimize (out);
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
+void BM_ToneChain (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    KickInput input;
+    ToneChain chain;
+    chain.prepare (bench::hostRate, toneSettings (false));
+    bool alternate = false;
+    Block out;
+
+    for (auto _ : state)
+    {
+        alternate = ! alternate;
+        chain.targetSettings = toneSettings (alternate);
+        const auto* left = input.left();
+        const auto* right = input.right();
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+        {
+            const auto frame = chain.processSample (left[i], right[i]);
+            out.left[(size_t) i] = frame.left;
+            out.right[(size_t) i] = frame.right;
+        }
+
+        benchmark::DoNotOptimize (out);
+        input.next();
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
+void BM_StereoMonoStage (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    KickInput input;
+    StereoMonoStage stage;
+    stage.prepare (bench::hostRate, stereoSettings (false));
+    bool alternate = false;
+    Block out;
+
+    for (auto _ : state)
+    {
+        alternate = ! alternate;
+        stage.setTargets (stereoSettings (alternate));
+        const auto* left = input.left();
+        const auto* right = input.right();
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+        {
+            const auto frame = stage.processSample (left[i], right[i]);
+            out.left[(size_t) i] = frame.left;
+            out.right[(size_t) i] = frame.right;
+        }
+
+        benchmark::DoNotOptimize (out);
+        input.next();
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
+void BM_OutputMeter (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    KickInput input;
+    OutputMeter meter;
+    meter.prepare (bench::hostRate);
+
+    for (auto _ : state)
+    {
+        const auto* left = input.left();
+        const auto* right = input.right();
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+            meter.process (left[i], right[i]);
+
+        benchmark::DoNotOptimize (meter);
+        input.next();
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
+void BM_SpectrumPush (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    KickInput input;
+    auto fifo = std::make_unique<SpectrumFifo>();
+
+    for (auto _ : state)
+    {
+        const auto* left = input.left();
+        const auto* right = input.right();
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+            fifo->push (left[i], right[i], bench::hostRate);
+
+        // The editor takes every block, so each completed one is copied.
+        fifo->readyFlag.store (false, std::memory_order_release);
+        benchmark::DoNotOptimize (fifo->readyBlock);
+        input.next();
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
+// processBlock's loop body for a block without MIDI: voices, tone chain, stereo stage, volume,
+// output write, meter and spectrum hand-off.
+void BM_FrameChain (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto sample = bench::makeKick (sampleFrames, bench::hostRate);
+    const auto* sourceLeft = sample.getReadPointer (0);
+    const auto* sourceRight = sample.getReadPointer (1);
+
+    KickVoices voices {};
+    bench::armVoices (voices);
+    ToneChain chain;
+    chain.prepare (bench::hostRate, toneSettings (false));
+    StereoMonoStage stage;
+    stage.prepare (bench::hostRate, stereoSettings (false));
+    OutputMeter meter;
+    meter.prepare (bench::hostRate);
+    auto fifo = std::make_unique<SpectrumFifo>();
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain;
+    gain.reset (bench::hostRate, 0.01);
+    gain.setCurrentAndTargetValue (0.5f);
+
+    bool alternate = false;
+    int blockCount = 0;
+    Block out;
+
+    for (auto _ : state)
+    {
+        alternate = ! alternate;
+        bench::keepVoicesSounding (voices, sampleFrames, bench::blockFrames);
+        chain.targetSettings = toneSettings (alternate);
+        stage.setTargets (stereoSettings (alternate));
+
+        // A volume move now and then, so that the ramp's path is in the figure too.
+        if ((++blockCount & 15) == 0)
+            gain.setTargetValue (alternate ? 0.5f : 0.35f);
+
+        for (int i = 0; i < bench::blockFrames; ++i)
+        {
+            auto frame = renderVoices (voices, sourceLeft, sourceRight, sampleFrames);
+            frame = chain.processSample (frame.left, frame.right);
+            frame = stage.processSample (frame.left, frame.right);
+
+            const float g = gain.getNextValue();
+            const float l = frame.left * g;
+            const float r = frame.right * g;
+            out.left[(size_t) i] = l;
+            out.right[(size_t) i] = r;
+
+            meter.process (l, r);
+            fifo->push (l, r, bench::hostRate);
+        }
+
+        fifo->readyFlag.store (false, std::memory_order_release);
+        benchmark::DoNotOptimize (out);
+        benchmark::DoNotOptimize (meter);
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+    bench::reportRealTimeFactor (state, bench::blockFrames, bench::hostRate);
+}
+} // namespace
+
+BENCHMARK (BM_RenderVoices);
+BENCHMARK (BM_ToneChain);
+BENCHMARK (BM_StereoMonoStage);
+BENCHMARK (BM_OutputMeter);
+BENCHMARK (BM_SpectrumPush);
+BENCHMARK (BM_FrameChain);
