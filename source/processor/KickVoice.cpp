@@ -12,6 +12,36 @@ int clampIndex (int index, int frameCount)
 {
     return index > frameCount - 1 ? frameCount - 1 : (index < 0 ? 0 : index);
 }
+
+// The four neighbours of a read position and its fraction, found once for both channels.
+struct Neighbours
+{
+    int i0, i1, i2, i3;
+    float t;
+};
+
+inline Neighbours neighboursAt (int frameCount, double position)
+{
+    const auto i = (int) position;
+    const auto t = (float) (position - (double) i);
+
+    // Past either end the first or last value repeats.
+    return { clampIndex (i - 1, frameCount), clampIndex (i, frameCount), clampIndex (i + 1, frameCount), clampIndex (i + 2, frameCount), t };
+}
+
+inline float catmullRom (const float* data, const Neighbours& n)
+{
+    const auto p0 = data[n.i0];
+    const auto p1 = data[n.i1];
+    const auto p2 = data[n.i2];
+    const auto p3 = data[n.i3];
+    const auto t = n.t;
+
+    const auto a = (p0 + p0) - 5.0f * p1 + 4.0f * p2 - p3;
+    const auto b = 3.0f * (p1 - p2) + p3 - p0;
+
+    return ((a + b * t) * t + (p2 - p0)) * (0.5f * t) + p1;
+}
 } // namespace
 
 void startVoice (KickVoices& voices,
@@ -98,9 +128,6 @@ StereoFrame renderVoices (KickVoices& voices, const float* left, const float* ri
 {
     StereoFrame frame;
 
-    // A mono sample feeds both outputs.
-    const auto* rightData = right != nullptr ? right : left;
-
     for (auto& voice : voices)
     {
         if (! voice.active)
@@ -122,8 +149,11 @@ StereoFrame renderVoices (KickVoices& voices, const float* left, const float* ri
         envelope = envelope < 0.0f ? 0.0f : envelope;
         const auto amplitude = envelope * voice.gain * chokeFactor;
 
-        frame.left += interpolateCatmullRom (left, frameCount, voice.position) * amplitude;
-        frame.right += interpolateCatmullRom (rightData, frameCount, voice.position) * amplitude;
+        const auto neighbours = neighboursAt (frameCount, voice.position);
+        const auto leftValue = catmullRom (left, neighbours);
+        const auto rightValue = right != nullptr ? catmullRom (right, neighbours) : leftValue;
+        frame.left += leftValue * amplitude;
+        frame.right += rightValue * amplitude;
 
         voice.position += voice.increment;
         voice.age += 1;
@@ -142,19 +172,7 @@ StereoFrame renderVoices (KickVoices& voices, const float* left, const float* ri
 
 float interpolateCatmullRom (const float* data, int frameCount, double position)
 {
-    const auto i = (int) position;
-    const auto t = (float) (position - (double) i);
-
-    // Past either end the first or last value repeats.
-    const auto p0 = data[clampIndex (i - 1, frameCount)];
-    const auto p1 = data[clampIndex (i, frameCount)];
-    const auto p2 = data[clampIndex (i + 1, frameCount)];
-    const auto p3 = data[clampIndex (i + 2, frameCount)];
-
-    const auto a = (p0 + p0) - 5.0f * p1 + 4.0f * p2 - p3;
-    const auto b = 3.0f * (p1 - p2) + p3 - p0;
-
-    return ((a + b * t) * t + (p2 - p0)) * (0.5f * t) + p1;
+    return catmullRom (data, neighboursAt (frameCount, position));
 }
 
 void resetVoices (KickVoices& voices)
