@@ -1,5 +1,7 @@
 #include "processor/InputGuards.h"
 
+#include "processor/Base64Text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -204,7 +206,6 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
             return false;
 
         int attributes = 0;
-        char quote = 0;
         char lastOutsideQuotes = 0;
         ++i;
 
@@ -212,16 +213,16 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
         {
             const char c = text[i];
 
-            if (quote != 0)
+            if (c == '"' || c == '\'')
             {
-                if (c == quote)
-                    quote = 0;
+                // Values can be tens of megabytes (the embedded sample): jump to their end.
+                const auto* close = static_cast<const char*> (std::memchr (text + i + 1, c, length - i - 1));
+                i = close != nullptr ? (size_t) (close - text) : length - 1;
+                lastOutsideQuotes = c;
                 continue;
             }
 
-            if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '=')
+            if (c == '=')
             {
                 if (++attributes > limits.maxAttributesPerElement)
                     return false;
@@ -243,12 +244,9 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
     return true;
 }
 
-bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& destination)
+bool decodeBase64Block (const char* chars, size_t length, size_t maxBytes, juce::MemoryBlock& destination)
 {
     destination.reset();
-
-    const auto* chars = text.toRawUTF8();
-    const auto length = text.getNumBytesAsUTF8();
 
     size_t digits = 0;
     juce::uint64 count = 0;
@@ -263,24 +261,21 @@ bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryB
     if (digits == 0 || digits >= length || chars[digits] != '.' || count == 0)
         return false;
 
-    const auto expectedChars = (size_t) ((count * 8 + 5) / 6);
-    if (length - digits - 1 != expectedChars)
+    if (length - digits - 1 != Base64Text::encodedCharacters ((size_t) count))
         return false;
 
-    for (size_t i = digits + 1; i < length; ++i)
-    {
-        const char c = chars[i];
-        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+';
-        if (! inAlphabet)
-            return false;
-    }
-
-    if (! destination.fromBase64Encoding (text) || destination.getSize() != (size_t) count)
+    destination.setSize ((size_t) count, false);
+    if (! Base64Text::decode (chars + digits + 1, (size_t) count, destination.getData()))
     {
         destination.reset();
         return false;
     }
 
     return true;
+}
+
+bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& destination)
+{
+    return decodeBase64Block (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxBytes, destination);
 }
 }

@@ -37,4 +37,5 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
 // number from 1 to maxBytes, the text has exactly the characters that count needs and every
 // one of them is in the alphabet; otherwise leaves destination empty and returns false.
 bool decodeBase64Block (const juce::String& text, size_t maxBytes, juce::MemoryBlock& destination);
+bool decodeBase64Block (const char* text, size_t length, size_t maxBytes, juce::MemoryBlock& destination);
 }

@@ -1,8 +1,10 @@
 #include "processor/KickProcessor.h"
 
+#include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -76,6 +78,56 @@ bool isFiniteNumber (const juce::var& value)
     }
 
     return (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()) && std::isfinite ((double) value);
+}
+
+// Writes what copyXmlToBinary would write for the state with "audioData" holding the
+// bytes' text, but encodes that text straight into place: the framework's XML writer would
+// escape its tens of millions of characters one by one, though none of them needs it.
+void writeStateBlock (const juce::ValueTree& state, const juce::MemoryBlock* embedded, juce::MemoryBlock& destination)
+{
+    const auto xml = state.createXml();
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto* utf8 = text.toRawUTF8();
+    const auto textBytes = text.getNumBytesAsUTF8();
+
+    // The empty "audioData" value stands where the text goes. The other attributes' quotes
+    // are escaped, so the first such run is that attribute.
+    const char* placeholder = embedded != nullptr ? std::strstr (utf8, "audioData=\"\"") : nullptr;
+    const auto splitAt = placeholder != nullptr ? (size_t) (placeholder - utf8) + std::strlen ("audioData=\"") : textBytes;
+
+    juce::String count;
+    size_t characters = 0;
+    if (placeholder != nullptr)
+    {
+        count = juce::String ((juce::uint64) embedded->getSize()) + ".";
+        characters = Base64Text::encodedCharacters (embedded->getSize());
+    }
+
+    const auto countBytes = count.getNumBytesAsUTF8();
+    const auto totalText = textBytes + countBytes + characters;
+
+    destination.setSize (8 + totalText + 1, false);
+    auto* out = static_cast<char*> (destination.getData());
+
+    const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) totalText);
+    std::memcpy (out, &header, 4);
+    std::memcpy (out + 4, &length, 4);
+    out += 8;
+
+    std::memcpy (out, utf8, splitAt);
+    out += splitAt;
+
+    if (placeholder != nullptr)
+    {
+        std::memcpy (out, count.toRawUTF8(), countBytes);
+        out += countBytes;
+        Base64Text::encode (embedded->getData(), embedded->getSize(), out);
+        out += characters;
+    }
+
+    std::memcpy (out, utf8 + splitAt, textBytes - splitAt);
+    out[textBytes - splitAt] = 0;
 }
 
 // The binary wrapper's text, exactly as the framework's reader would take it.
@@ -503,15 +555,12 @@ void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         state.setProperty (sampleNameAttribute, sample->name, nullptr);
         state.setProperty (samplePathAttribute, sample->path, nullptr);
+        state.setProperty (audioDataAttribute, juce::String(), nullptr);
     }
 
     try
     {
-        if (sample != nullptr)
-            state.setProperty (audioDataAttribute, sample->fileData.toBase64Encoding(), nullptr);
-
-        if (auto xml = state.createXml())
-            copyXmlToBinary (*xml, destData);
+        writeStateBlock (state, sample != nullptr ? &sample->fileData : nullptr, destData);
     }
     catch (...)
     {
