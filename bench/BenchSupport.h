@@ -2,6 +2,7 @@
 
 #include "processor/KickProcessor.h"
 #include "processor/KickVoice.h"
+#include "support/WavBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -90,24 +91,6 @@ inline void keepVoicesSounding (KickVoices& voices, int sampleFrames, int frames
         if (! voice.active || voice.position + voice.increment * (framesAhead + 1) >= sampleFrames - 1)
             armVoice (voice, v);
     }
-}
-
-inline juce::MemoryBlock makeWavBytes (const juce::AudioBuffer<float>& audio, double rate, int bitsPerSample)
-{
-    juce::MemoryBlock bytes;
-    {
-        auto* stream = new juce::MemoryOutputStream (bytes, false);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream, rate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-    return bytes;
 }
 
 // The largest sample the loader takes: exactly 67,108,864 bytes (64 MiB) holding 10,000,000

@@ -34,7 +34,7 @@ struct Fixtures
     Fixtures()
     {
         folder.createDirectory();
-        const auto smallBytes = bench::makeWavBytes (bench::makeKick (24000, bench::hostRate), bench::hostRate, 24);
+        const auto smallBytes = makeWavBytes (bench::makeKick (24000, bench::hostRate), bench::hostRate, 24);
         ok = small.replaceWithData (smallBytes.getData(), smallBytes.getSize()) && bench::writeLargestSample (largest);
     }
 
@@ -53,7 +53,7 @@ void BM_ProcessBlock (benchmark::State& state)
 {
     auto processor = makePreparedProcessor();
     const auto kick = bench::makeKick (96000, bench::hostRate);
-    if (! processor->loadSampleFromMemory (bench::makeWavBytes (kick, bench::hostRate, 32), "kick.wav", "/tmp/kick.wav"))
+    if (! processor->loadSampleFromMemory (makeWavBytes (kick, bench::hostRate, 32), "kick.wav", "/tmp/kick.wav"))
     {
         state.SkipWithError ("the sample did not load");
         return;

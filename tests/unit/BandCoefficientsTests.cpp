@@ -3,6 +3,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "support/FilterResponse.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,16 +19,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int lowShelf = 0;
 constexpr int peak = 1;
 constexpr int highShelf = 2;
-
-// |H(e^jw)| evaluated straight from the transfer function, independent of any filtering code.
-double magnitudeDb (const BiquadCoefficients& c, double frequency, double sampleRate)
-{
-    const auto w = 2.0 * pi * frequency / sampleRate;
-    const auto z1 = std::polar (1.0, -w);
-    const auto z2 = z1 * z1;
-    const auto h = (c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2);
-    return 20.0 * std::log10 (std::abs (h));
-}
 
 void expectSameCoefficients (const BiquadCoefficients& a, const BiquadCoefficients& b, double tolerance = 0.0)
 {
