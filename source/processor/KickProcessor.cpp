@@ -65,6 +65,33 @@ void removeBase64Attributes (juce::XmlElement& element)
         removeBase64Attributes (*child);
 }
 
+// The framework's WAV and AIFF readers divide by the frame's width and convert through a
+// buffer of 5760 bytes: a header with 0 bits, or a frame wider than that buffer, would
+// crash on the division or never advance.
+bool readerFrameFitsItsBuffer (const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+    return bits > 0 && bits <= 64 && (juce::int64) reader.numChannels * ((bits + 7) / 8) <= 5760;
+}
+
+// The framework keeps both copies of a repeated attribute, but reads and removes only the
+// first while its writer keeps the last, so such a state would not save as it restored.
+// No state that the plug-in writes repeats one.
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    const auto count = element.getNumAttributes();
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+
+    return false;
+}
+
 // A saved value given as text must read as a number: "abc" would otherwise restore as 0,
 // and "nan" or "inf" as values that the filters cannot take. (Not strtod: it follows the
 // host's locale.)
@@ -478,7 +505,7 @@ bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juc
 
         if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 2
             || (double) reader->lengthInSamples > maxSampleSeconds * reader->sampleRate
-            || reader->lengthInSamples > maxSampleFrames)
+            || reader->lengthInSamples > maxSampleFrames || ! readerFrameFitsItsBuffer (*reader))
         {
             setStatusMessage (invalidSampleStatus);
             return false;
@@ -579,7 +606,9 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     const char* text = nullptr;
     size_t textLength = 0;
 
+    // The framework's XML parser reads past the end of text that is not valid UTF-8.
     if (! stateTextOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
         || ! InputGuards::xmlShapeWithinLimits (text, textLength, {}))
         return;
 
@@ -589,7 +618,8 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     try
     {
         auto xml = getXmlFromBinary (data, sizeInBytes);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
+            || hasRepeatedAttributes (*xml))
             return;
 
         removeBase64Attributes (*xml);
