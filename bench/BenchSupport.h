@@ -2,7 +2,7 @@
 
 #include "processor/KickProcessor.h"
 #include "processor/KickVoice.h"
-#include "support/WavBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -147,6 +147,63 @@ bool wavChunksFitData (const void* data, size_t size)
     return true;
 }
 
+bool isWellFormedUtf8 (const char* text, size_t length)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+    size_t i = 0;
+
+    while (i < length && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int continuation = 0;
+        juce::uint8 low = 0x80, high = 0xbf; // allowed range of the first continuation byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuation = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuation = 2;
+            if (lead == 0xe0)
+                low = 0xa0; // overlong
+            else if (lead == 0xed)
+                high = 0x9f; // surrogates
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuation = 3;
+            if (lead == 0xf0)
+                low = 0x90; // overlong
+            else if (lead == 0xf4)
+                high = 0x8f; // past U+10FFFF
+        }
+        else
+            return false;
+
+        if (length - i <= (size_t) continuation)
+            return false;
+
+        for (int k = 1; k <= continuation; ++k)
+        {
+            const auto b = bytes[i + (size_t) k];
+            const auto lo = k == 1 ? low : (juce::uint8) 0x80;
+            const auto hi = k == 1 ? high : (juce::uint8) 0xbf;
+            if (b < lo || b > hi)
+                return false;
+        }
+
+        i += (size_t) continuation + 1;
+    }
+
+    return true;
+}
+
 bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits)
 {
     int depth = 0;
@@ -190,6 +247,11 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
 
         if (startsWith (i, "<?") || startsWith (i, "<!"))
         {
+            // Inside an element the framework's parser loops for ever on a processing
+            // instruction followed by text; a saved state has none there.
+            if (depth > 0)
+                return false;
+
             i = skipPast (i + 2, ">");
             continue;
         }

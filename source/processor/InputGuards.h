@@ -29,8 +29,14 @@ struct XmlLimits
     int maxAttributesPerElement = 64;
 };
 
+// Well-formed UTF-8 up to the length or the first NUL: no overlong forms, surrogates or code
+// points past U+10FFFF. The framework's parser reads past the end of text that breaks off in
+// a sequence, and its own check lets overlong forms through, which its writer then mangles.
+bool isWellFormedUtf8 (const char* text, size_t length);
+
 // A shallow scan of XML text that stops early on nesting, element or attribute counts far
-// beyond a saved state's, so that the recursive parser never sees such text.
+// beyond a saved state's, and on processing instructions or declarations inside an element,
+// so that the framework's parser never sees text that overflows its stack or hangs it.
 bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits);
 
 // Decodes the framework's memory-block text ("count.chars") only when the count is a plain

@@ -606,9 +606,8 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     const char* text = nullptr;
     size_t textLength = 0;
 
-    // The framework's XML parser reads past the end of text that is not valid UTF-8.
     if (! stateTextOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength)
+        || ! InputGuards::isWellFormedUtf8 (text, textLength)
         || ! InputGuards::xmlShapeWithinLimits (text, textLength, {}))
         return;
 
@@ -644,29 +643,25 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
         restored.removeProperty (audioDataAttribute, nullptr);
 
         // Parameters missing from the state, or saved with a value that is not a finite number,
-        // take their defaults rather than keeping what they had.
+        // take their defaults rather than keeping what they had. Every child that names a
+        // parameter is mended, since the framework may read a repeated one rather than the first.
         const juce::Identifier idProperty { "id" }, valueProperty { "value" };
-        const auto live = parameters.copyState();
 
-        for (const auto& child : live)
+        for (auto saved : restored)
+            if (auto* parameter = parameters.getParameter (saved.getProperty (idProperty).toString()))
+                if (! isFiniteNumber (saved.getProperty (valueProperty)))
+                    saved.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
+
+        for (const auto& child : parameters.copyState())
         {
             const auto id = child.getProperty (idProperty).toString();
             auto* parameter = parameters.getParameter (id);
-            if (parameter == nullptr)
-                continue;
 
-            const auto defaultValue = defaultValueOf (*parameter);
-            auto saved = restored.getChildWithProperty (idProperty, id);
-
-            if (! saved.isValid())
+            if (parameter != nullptr && ! restored.getChildWithProperty (idProperty, id).isValid())
             {
                 auto completed = child.createCopy();
-                completed.setProperty (valueProperty, defaultValue, nullptr);
+                completed.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
                 restored.addChild (completed, -1, nullptr);
-            }
-            else if (! isFiniteNumber (saved.getProperty (valueProperty)))
-            {
-                saved.setProperty (valueProperty, defaultValue, nullptr);
             }
         }
 

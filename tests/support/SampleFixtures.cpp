@@ -1,5 +1,7 @@
 #include "support/SampleFixtures.h"
 
+#include "support/AudioFileBytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,9 +36,6 @@ TempFolder::~TempFolder()
 
 juce::MemoryBlock encode (const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample, Format format)
 {
-    juce::MemoryBlock result;
-    auto stream = std::make_unique<juce::MemoryOutputStream> (result, false);
-
     std::unique_ptr<juce::AudioFormat> audioFormat;
     if (format == Format::wav)
         audioFormat = std::make_unique<juce::WavAudioFormat>();
@@ -45,16 +44,7 @@ juce::MemoryBlock encode (const juce::AudioBuffer<float>& buffer, double sampleR
     else
         audioFormat = std::make_unique<juce::FlacAudioFormat>();
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        audioFormat->createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
-
-    if (writer == nullptr)
-        return {};
-
-    stream.release(); // now owned by the writer
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    writer.reset(); // completes the header
-    return result;
+    return encodeAudio (*audioFormat, buffer, sampleRate, bitsPerSample);
 }
 
 juce::AudioBuffer<float> constantChannels (int numChannels, int numFrames)

@@ -175,7 +175,7 @@ void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) 
 #include "processor/StereoMonoStage.h"
 #include "processor/ToneChain.h"
 #include "support/KickProcessorTestAccess.h"
-#include "support/WavBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <gtest/gtest.h>
 

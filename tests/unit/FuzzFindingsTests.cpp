@@ -1,6 +1,6 @@
 #include "processor/KickProcessor.h"
 #include "support/SampleFixtures.h"
-#include "support/WavBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <gtest/gtest.h>
 

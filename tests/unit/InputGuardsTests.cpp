@@ -182,6 +182,12 @@ TEST (InputGuardsXmlShape, LimitsAreInclusive)
 
     // Siblings close again, so depth does not add up across them.
     EXPECT_TRUE (shapeOk ("<a><b><c></c></b><b><c></c></b></a>"));
+
+    // The framework's parser never returns from a processing instruction followed by text
+    // inside an element; declarations belong before the root only.
+    EXPECT_FALSE (shapeOk ("<a><?pi?>text</a>"));
+    EXPECT_FALSE (shapeOk ("<a><b/><!DOCTYPE a></a>"));
+    EXPECT_TRUE (shapeOk ("<?xml version=\"1.0\"?><!DOCTYPE a><a/>"));
 }
 
 TEST (InputGuardsXmlShape, SavedStatePassesTheDefaultLimits)
@@ -248,4 +254,35 @@ TEST (InputGuardsBase64, RefusesMalformedTexts)
     // A leading zero is still the same number.
     EXPECT_TRUE (InputGuards::decodeBase64Block ("04." + chars, 4, decoded));
     EXPECT_EQ (decoded, fourBytes);
+}
+
+TEST (InputGuardsUtf8, AcceptsWellFormedTextOnly)
+{
+    const struct
+    {
+        const char* bytes;
+        bool wellFormed;
+    } cases[] = {
+        { "plain ascii", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa5\x81", true }, // 2, 3 and 4 bytes
+        { "\xed\x9f\xbf \xef\xbf\xbf \xf4\x8f\xbf\xbf", true }, // highest below the surrogates, U+FFFF, U+10FFFF
+        { "PAR\xc1\xb2", false }, // overlong 'r'
+        { "\xc0\x80", false }, // overlong NUL
+        { "\xe0\x80\xaf", false }, // overlong three bytes
+        { "\xf0\x8f\xbf\xbf", false }, // overlong four bytes
+        { "\xed\xa0\x80", false }, // a surrogate
+        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
+        { "\xf5\x80\x80\x80", false },
+        { "\x80", false }, // a lone continuation byte
+        { "ab\xc3", false }, // ends inside a sequence
+        { "\xe2\x82", false },
+        { "\xc3\x28", false }, // continuation out of range
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (InputGuards::isWellFormedUtf8 (c.bytes, std::strlen (c.bytes)), c.wellFormed) << c.bytes;
+
+    // Only the given length counts, and the text ends at a NUL as the parser's does.
+    EXPECT_FALSE (InputGuards::isWellFormedUtf8 ("ab\xc3\xa9", 3));
+    EXPECT_TRUE (InputGuards::isWellFormedUtf8 ("ab\0\xff", 4));
 }

@@ -1,5 +1,5 @@
 #include "support/KickProcessorTestAccess.h"
-#include "support/WavBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <gtest/gtest.h>
 

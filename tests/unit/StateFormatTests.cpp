@@ -1,5 +1,5 @@
 #include "processor/KickProcessor.h"
-#include "support/WavBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +48,24 @@ TEST (StateFormat, SavedBlockIsTheFrameworksBinaryXml)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("sampleName"), "a \"kick\" & <audioData=\"\">.wav");
     EXPECT_EQ (xml->getAttributeName (2), "audioData");
+}
+
+TEST (StateFormat, RepeatedParameterChildrenCannotSmuggleInANumberThatIsNot)
+{
+    KickProcessor processor;
+    juce::XmlElement root ("Thudwell");
+    for (const char* value : { "-12", "nan", "inf" })
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", "gain");
+        child->setAttribute ("value", value);
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto gain = processor.parameters.getRawParameterValue ("gain")->load();
+    EXPECT_TRUE (std::isfinite (gain));
+    EXPECT_TRUE (gain == -12.0f || gain == -6.0f) << gain;
 }
