@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,11 +248,6 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
 
         if (startsWith (i, "<?") || startsWith (i, "<!"))
         {
-            // Inside an element the framework's parser loops for ever on a processing
-            // instruction followed by text; a saved state has none there.
-            if (depth > 0)
-                return false;
-
             i = skipPast (i + 2, ">");
             continue;
         }
@@ -261,6 +257,18 @@ bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& lim
             --depth;
             i = skipPast (i + 2, ">");
             continue;
+        }
+
+        // From the root on, the framework's parser can loop for ever on a processing
+        // instruction (followed by text, or where it still reads a tag), so none may follow,
+        // nor a declaration, comment or CDATA section: the plug-in's own states have none
+        // (its writer escapes every "<" in a value), and this holds however the parser
+        // would read the text around them.
+        if (elements == 0)
+        {
+            const std::string_view rest (text + i, length - i);
+            if (rest.find ("<?") != std::string_view::npos || rest.find ("<!") != std::string_view::npos)
+                return false;
         }
 
         // An element's start tag: count its attributes outside quoted values.

@@ -35,8 +35,9 @@ struct XmlLimits
 bool isWellFormedUtf8 (const char* text, size_t length);
 
 // A shallow scan of XML text that stops early on nesting, element or attribute counts far
-// beyond a saved state's, and on processing instructions or declarations inside an element,
-// so that the framework's parser never sees text that overflows its stack or hangs it.
+// beyond a saved state's, and on any processing instruction, declaration, comment or CDATA
+// section after the root's start, so that the framework's parser never sees text that
+// overflows its stack or hangs it.
 bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits);
 
 // Decodes the framework's memory-block text ("count.chars") only when the count is a plain

@@ -176,17 +176,21 @@ TEST (InputGuardsXmlShape, LimitsAreInclusive)
     EXPECT_TRUE (shapeOk ("<a x=\"1\" y=\"2\"/>"));
     EXPECT_FALSE (shapeOk ("<a x=\"1\" y=\"2\" z=\"3\"/>"));
 
-    // Markup inside quoted values, comments, CDATA and declarations is not markup.
+    // Markup inside quoted values, and comments and declarations before the root, are not markup.
     EXPECT_TRUE (shapeOk ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"<b><b><b>=>\" y='<c>='/>"));
-    EXPECT_TRUE (shapeOk ("<a><!-- <b><b><b><b><b><b> --><![CDATA[<b><b><b><b><b><b>]]></a>"));
+    EXPECT_TRUE (shapeOk ("<!-- <b><b><b><b><b><b> --><a/>"));
 
     // Siblings close again, so depth does not add up across them.
     EXPECT_TRUE (shapeOk ("<a><b><c></c></b><b><c></c></b></a>"));
 
-    // The framework's parser never returns from a processing instruction followed by text
-    // inside an element; declarations belong before the root only.
+    // The framework's parser never returns from a processing instruction followed by text,
+    // or one where it is still reading a tag; from the root on, none of "<?" or "<!" may stand.
     EXPECT_FALSE (shapeOk ("<a><?pi?>text</a>"));
+    EXPECT_FALSE (shapeOk ("<a><b x=\"1\"/<?xml version=\"1.0\"?>c x=\"2\"/></a>"));
+    EXPECT_FALSE (shapeOk ("<a x=\"<?\"/>"));
     EXPECT_FALSE (shapeOk ("<a><b/><!DOCTYPE a></a>"));
+    EXPECT_FALSE (shapeOk ("<a><!-- note --></a>"));
+    EXPECT_FALSE (shapeOk ("<a><![CDATA[x]]></a>"));
     EXPECT_TRUE (shapeOk ("<?xml version=\"1.0\"?><!DOCTYPE a><a/>"));
 }
 
