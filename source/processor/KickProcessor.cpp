@@ -99,9 +99,12 @@ bool isFiniteNumber (const juce::var& value)
 {
     if (value.isString())
     {
+        // The framework's number reader overflows an int on an exponent of ten digits, so
+        // the text is held to what a saved number looks like before it reads it.
         const auto text = value.toString().trim();
-        return text.containsAnyOf ("0123456789") && text.containsOnly ("0123456789+-.eE")
-               && std::isfinite (text.getDoubleValue());
+        const auto exponentDigits = text.fromFirstOccurrenceOf ("e", false, true).removeCharacters ("+-").length();
+        return text.length() <= 40 && exponentDigits <= 4 && text.containsAnyOf ("0123456789")
+               && text.containsOnly ("0123456789+-.eE") && std::isfinite (text.getDoubleValue());
     }
 
     return (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()) && std::isfinite ((double) value);

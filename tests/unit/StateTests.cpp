@@ -290,6 +290,9 @@ std::vector<StateRow> stateTable()
               paramChild (*xml, "fade")->setAttribute ("value", "abc");
               paramChild (*xml, "midHz")->setAttribute ("value", "");
               paramChild (*xml, "sustain")->setAttribute ("value", " -3.5 ");
+              paramChild (*xml, "highHz")->setAttribute ("value", "1e3094039530");
+              paramChild (*xml, "midDb")->setAttribute ("value", "1e309");
+              paramChild (*xml, "lowDb")->setAttribute ("value", "-1.5e+0001");
               return stateBlock (*xml); },
           Outcome::removesSample,
           [] (KickProcessor& p)
@@ -297,6 +300,9 @@ std::vector<StateRow> stateTable()
         EXPECT_FLOAT_EQ (parameterValue (p, "fade"), 20.0f);
         EXPECT_FLOAT_EQ (parameterValue (p, "midHz"), 350.0f);
         EXPECT_FLOAT_EQ (parameterValue (p, "sustain"), -3.5f);
+        EXPECT_FLOAT_EQ (parameterValue (p, "highHz"), 5000.0f);
+        EXPECT_FLOAT_EQ (parameterValue (p, "midDb"), 0.0f);
+        EXPECT_FLOAT_EQ (parameterValue (p, "lowDb"), -15.0f);
         EXPECT_FLOAT_EQ (parameterValue (p, "gain"), -6.0f);
         EXPECT_FLOAT_EQ (parameterValue (p, "midQ"), 1.0f);
         EXPECT_FLOAT_EQ (parameterValue (p, "lowHz"), 80.0f);
