@@ -205,113 +205,67 @@ bool isWellFormedUtf8 (const char* text, size_t length)
     return true;
 }
 
-bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits)
+bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits)
 {
-    int depth = 0;
-    int elements = 0;
+    const std::string_view all (text, length);
+
+    size_t markup = 0;
+    for (auto at = all.find ('<'); at != std::string_view::npos; at = all.find ('<', at + 1))
+        if (++markup > (size_t) limits.maxMarkup)
+            return false;
+
+    // The root starts at the first "<" that opens neither a declaration nor a comment. Where
+    // this reads a prolog differently from the parser, it finds the root earlier, never later.
     size_t i = 0;
-
-    const auto startsWith = [&] (size_t at, const char* token)
+    while ((i = all.find ('<', i)) != std::string_view::npos)
     {
-        const auto n = std::strlen (token);
-        return at + n <= length && std::memcmp (text + at, token, n) == 0;
-    };
-
-    const auto skipPast = [&] (size_t from, const char* token)
-    {
-        const auto n = std::strlen (token);
-        for (size_t j = from; j + n <= length; ++j)
-            if (std::memcmp (text + j, token, n) == 0)
-                return j + n;
-        return length;
-    };
-
-    while (i < length && text[i] != 0)
-    {
-        if (text[i] != '<')
+        const auto rest = all.substr (i);
+        if (rest.rfind ("<!--", 0) == 0)
         {
-            ++i;
-            continue;
+            const auto end = all.find ("-->", i + 4);
+            i = end == std::string_view::npos ? length : end + 3;
         }
-
-        if (startsWith (i, "<!--"))
+        else if (rest.rfind ("<?", 0) == 0 || rest.rfind ("<!", 0) == 0)
         {
-            i = skipPast (i + 4, "-->");
-            continue;
+            const auto end = all.find ('>', i + 2);
+            i = end == std::string_view::npos ? length : end + 1;
         }
-
-        if (startsWith (i, "<![CDATA["))
+        else
         {
-            i = skipPast (i + 9, "]]>");
-            continue;
+            return rest.find ("<?") == std::string_view::npos && rest.find ("<!") == std::string_view::npos;
         }
-
-        if (startsWith (i, "<?") || startsWith (i, "<!"))
-        {
-            i = skipPast (i + 2, ">");
-            continue;
-        }
-
-        if (startsWith (i, "</"))
-        {
-            --depth;
-            i = skipPast (i + 2, ">");
-            continue;
-        }
-
-        // From the root on, the framework's parser can loop for ever on a processing
-        // instruction (followed by text, or where it still reads a tag), so none may follow,
-        // nor a declaration, comment or CDATA section: the plug-in's own states have none
-        // (its writer escapes every "<" in a value), and this holds however the parser
-        // would read the text around them.
-        if (elements == 0)
-        {
-            const std::string_view rest (text + i, length - i);
-            if (rest.find ("<?") != std::string_view::npos || rest.find ("<!") != std::string_view::npos)
-                return false;
-        }
-
-        // An element's start tag: count its attributes outside quoted values.
-        if (++elements > limits.maxElements)
-            return false;
-
-        int attributes = 0;
-        char lastOutsideQuotes = 0;
-        ++i;
-
-        for (; i < length && text[i] != 0; ++i)
-        {
-            const char c = text[i];
-
-            if (c == '"' || c == '\'')
-            {
-                // Values can be tens of megabytes (the embedded sample): jump to their end.
-                const auto* close = static_cast<const char*> (std::memchr (text + i + 1, c, length - i - 1));
-                i = close != nullptr ? (size_t) (close - text) : length - 1;
-                lastOutsideQuotes = c;
-                continue;
-            }
-
-            if (c == '=')
-            {
-                if (++attributes > limits.maxAttributesPerElement)
-                    return false;
-            }
-            else if (c == '>')
-                break;
-
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                lastOutsideQuotes = c;
-        }
-
-        const bool selfClosing = lastOutsideQuotes == '/';
-        ++i;
-
-        if (! selfClosing && ++depth > limits.maxDepth)
-            return false;
     }
 
     return true;
+}
+
+namespace
+{
+    bool elementWithinLimits (const juce::XmlElement& element, int depth, const XmlLimits& limits)
+    {
+        if (depth > limits.maxDepth)
+            return false;
+
+        const auto count = element.getNumAttributes();
+        if (count > limits.maxAttributesPerElement)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if (element.getAttributeName (i) == element.getAttributeName (j))
+                    return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! elementWithinLimits (*child, depth + 1, limits))
+                return false;
+
+        return true;
+    }
+}
+
+bool xmlTreeWithinLimits (const juce::XmlElement& root, const XmlLimits& limits)
+{
+    return elementWithinLimits (root, 1, limits);
 }
 
 bool decodeBase64Block (const char* chars, size_t length, size_t maxBytes, juce::MemoryBlock& destination)

@@ -22,10 +22,13 @@ FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, ju
 // announces more bytes than the data holds. Anything that is not a WAVE file passes.
 bool wavChunksFitData (const void* data, size_t size);
 
+// Far beyond what a saved state has (a root and 20 parameter children), yet shallow enough
+// for the framework's recursive parser on any host thread.
 struct XmlLimits
 {
+    int maxMarkup = 256; // "<" characters in the whole text: bounds the parser's recursion
     int maxDepth = 16;
-    int maxElements = 4096;
+    int maxElements = 120;
     int maxAttributesPerElement = 64;
 };
 
@@ -34,11 +37,16 @@ struct XmlLimits
 // a sequence, and its own check lets overlong forms through, which its writer then mangles.
 bool isWellFormedUtf8 (const char* text, size_t length);
 
-// A shallow scan of XML text that stops early on nesting, element or attribute counts far
-// beyond a saved state's, and on any processing instruction, declaration, comment or CDATA
-// section after the root's start, so that the framework's parser never sees text that
-// overflows its stack or hangs it.
-bool xmlShapeWithinLimits (const char* text, size_t length, const XmlLimits& limits);
+// Before parsing: at most maxMarkup "<" characters, and no processing instruction,
+// declaration, comment or CDATA section from the root's start on. The framework's parser
+// recurses once per element and loops for ever on a processing instruction inside an element;
+// the plug-in's own states hold none (its writer escapes every "<" in a value).
+bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits);
+
+// After parsing, on the tree the parser actually built: its depth, the attributes of each
+// element, and no attribute repeated within an element (the framework keeps both copies but
+// reads the first and writes the last, so such a state would not save as it restored).
+bool xmlTreeWithinLimits (const juce::XmlElement& root, const XmlLimits& limits);
 
 // Decodes the framework's memory-block text ("count.chars") only when the count is a plain
 // number from 1 to maxBytes, the text has exactly the characters that count needs and every

@@ -74,22 +74,12 @@ bool readerFrameFitsItsBuffer (const juce::AudioFormatReader& reader)
     return bits > 0 && bits <= 64 && (juce::int64) reader.numChannels * ((bits + 7) / 8) <= 5760;
 }
 
-// The framework keeps both copies of a repeated attribute, but reads and removes only the
-// first while its writer keeps the last, so such a state would not save as it restored.
-// No state that the plug-in writes repeats one.
-bool hasRepeatedAttributes (const juce::XmlElement& element)
+int countElements (const juce::ValueTree& tree)
 {
-    const auto count = element.getNumAttributes();
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (element.getAttributeName (i) == element.getAttributeName (j))
-                return true;
-
-    for (auto* child : element.getChildIterator())
-        if (hasRepeatedAttributes (*child))
-            return true;
-
-    return false;
+    int count = 1;
+    for (const auto& child : tree)
+        count += countElements (child);
+    return count;
 }
 
 // A saved value given as text must read as a number: "abc" would otherwise restore as 0,
@@ -611,7 +601,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (! stateTextOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
         || ! InputGuards::isWellFormedUtf8 (text, textLength)
-        || ! InputGuards::xmlShapeWithinLimits (text, textLength, {}))
+        || ! InputGuards::xmlTextWithinLimits (text, textLength, {}))
         return;
 
     juce::String sampleName, samplePath, audioData;
@@ -621,7 +611,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         auto xml = getXmlFromBinary (data, sizeInBytes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
-            || hasRepeatedAttributes (*xml))
+            || ! InputGuards::xmlTreeWithinLimits (*xml, {}))
             return;
 
         removeBase64Attributes (*xml);
@@ -667,6 +657,11 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
                 restored.addChild (completed, -1, nullptr);
             }
         }
+
+        // Counted after the completion, so that what this restore keeps saves into a state
+        // that restores again.
+        if (countElements (restored) > InputGuards::XmlLimits {}.maxElements)
+            return;
 
         parameters.replaceState (restored);
     }

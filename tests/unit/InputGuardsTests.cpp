@@ -157,41 +157,47 @@ TEST (InputGuardsWavChunks, Rf64UsesItsDs64Sizes)
     EXPECT_TRUE (fits (noDs64));
 }
 
-TEST (InputGuardsXmlShape, LimitsAreInclusive)
+TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTree)
 {
-    const InputGuards::XmlLimits limits { 3, 5, 2 };
-    const auto shapeOk = [&limits] (const juce::String& text)
+    const InputGuards::XmlLimits limits { 6, 3, 5, 2 };
+    const auto textOk = [&limits] (const juce::String& text)
     {
-        return InputGuards::xmlShapeWithinLimits (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+        return InputGuards::xmlTextWithinLimits (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
     };
 
-    EXPECT_TRUE (shapeOk ("<a><b><c/></b></a>"));
-    EXPECT_TRUE (shapeOk ("<a><b><c></c></b></a>"));
-    EXPECT_TRUE (shapeOk ("<a><b><c><d/></c></b></a>")) << "an empty element adds no depth";
-    EXPECT_FALSE (shapeOk ("<a><b><c><d></d></c></b></a>"));
+    // Every "<" counts, wherever it stands: it bounds what the parser could make of the text.
+    EXPECT_TRUE (textOk ("<a><b/><c/></a>x<y<"));
+    EXPECT_FALSE (textOk ("<a><b/><c/></a>x<y<<"));
+    EXPECT_FALSE (textOk ("<a x=\"<<<<<<\"/>"));
 
-    EXPECT_TRUE (shapeOk ("<a><b/><b/><b/><b/></a>"));
-    EXPECT_FALSE (shapeOk ("<a><b/><b/><b/><b/><b/></a>"));
+    // Declarations and comments before the root are fine; from the root on, none may stand,
+    // however the parser would read the text around them.
+    EXPECT_TRUE (textOk ("<?xml version=\"1.0\"?><!-- <b> --><a/>"));
+    EXPECT_TRUE (textOk ("<?xml version=\"1.0\"?><!DOCTYPE a><a/>"));
+    EXPECT_FALSE (textOk ("<a><?pi?>text</a>"));
+    EXPECT_FALSE (textOk ("<a><b x=\"1\"/<?x?>c/></a>"));
+    EXPECT_FALSE (textOk ("<a x=\"<?\"/>"));
+    EXPECT_FALSE (textOk ("<a><!DOCTYPE a></a>"));
+    EXPECT_FALSE (textOk ("<a><!-- note --></a>"));
+    EXPECT_FALSE (textOk ("<a><![CDATA[x]]></a>"));
+}
 
-    EXPECT_TRUE (shapeOk ("<a x=\"1\" y=\"2\"/>"));
-    EXPECT_FALSE (shapeOk ("<a x=\"1\" y=\"2\" z=\"3\"/>"));
+TEST (InputGuardsXmlShape, TreeLimitsAreInclusive)
+{
+    const InputGuards::XmlLimits limits { 256, 3, 5, 2 };
+    const auto treeOk = [&limits] (const char* text)
+    {
+        auto xml = juce::parseXML (juce::String (text));
+        return xml != nullptr && InputGuards::xmlTreeWithinLimits (*xml, limits);
+    };
 
-    // Markup inside quoted values, and comments and declarations before the root, are not markup.
-    EXPECT_TRUE (shapeOk ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"<b><b><b>=>\" y='<c>='/>"));
-    EXPECT_TRUE (shapeOk ("<!-- <b><b><b><b><b><b> --><a/>"));
+    EXPECT_TRUE (treeOk ("<a><b><c/></b></a>"));
+    EXPECT_FALSE (treeOk ("<a><b><c><d/></c></b></a>"));
+    EXPECT_TRUE (treeOk ("<a><b><c/></b><b><c/></b></a>")) << "siblings do not add up";
 
-    // Siblings close again, so depth does not add up across them.
-    EXPECT_TRUE (shapeOk ("<a><b><c></c></b><b><c></c></b></a>"));
-
-    // The framework's parser never returns from a processing instruction followed by text,
-    // or one where it is still reading a tag; from the root on, none of "<?" or "<!" may stand.
-    EXPECT_FALSE (shapeOk ("<a><?pi?>text</a>"));
-    EXPECT_FALSE (shapeOk ("<a><b x=\"1\"/<?xml version=\"1.0\"?>c x=\"2\"/></a>"));
-    EXPECT_FALSE (shapeOk ("<a x=\"<?\"/>"));
-    EXPECT_FALSE (shapeOk ("<a><b/><!DOCTYPE a></a>"));
-    EXPECT_FALSE (shapeOk ("<a><!-- note --></a>"));
-    EXPECT_FALSE (shapeOk ("<a><![CDATA[x]]></a>"));
-    EXPECT_TRUE (shapeOk ("<?xml version=\"1.0\"?><!DOCTYPE a><a/>"));
+    EXPECT_TRUE (treeOk ("<a x=\"1\" y=\"2\"/>"));
+    EXPECT_FALSE (treeOk ("<a x=\"1\" y=\"2\" z=\"3\"/>"));
+    EXPECT_FALSE (treeOk ("<a><b x=\"1\" x=\"2\"/></a>")) << "a repeated attribute";
 }
 
 TEST (InputGuardsXmlShape, SavedStatePassesTheDefaultLimits)
@@ -203,7 +209,10 @@ TEST (InputGuardsXmlShape, SavedStatePassesTheDefaultLimits)
     processor.getStateInformation (block);
 
     const auto* text = static_cast<const char*> (block.getData()) + 8;
-    EXPECT_TRUE (InputGuards::xmlShapeWithinLimits (text, block.getSize() - 9, {}));
+    EXPECT_TRUE (InputGuards::xmlTextWithinLimits (text, block.getSize() - 9, {}));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (InputGuards::xmlTreeWithinLimits (*xml, {}));
 }
 
 TEST (InputGuardsBase64, DecodesExactlyWhatTheEncoderWrites)
