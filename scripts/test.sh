@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the in-process tests and
-# the tests through the VST 3 test host, then the sanitizer builds and the bounded fuzz runs
-# (scripts/sanitizers.sh).
+# Installs what is missing, builds everything and runs every test: the sanitizer builds and
+# the bounded fuzz runs (scripts/sanitizers.sh), then the in-process tests and the tests
+# through the VST 3 test host with CTest, whose summary closes the run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${THUDWELL_BUILD_DIR:-$root/build}"
@@ -9,9 +9,10 @@ jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh"
 
+"$root/scripts/sanitizers.sh"
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 
-(cd "$build" && xvfb-run -a ctest --output-on-failure --parallel "$jobs")
-
-"$root/scripts/sanitizers.sh"
+cd "$build"
+xvfb-run -a ctest --output-on-failure --parallel "$jobs"
