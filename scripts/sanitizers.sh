@@ -6,7 +6,8 @@
 # Usage: scripts/sanitizers.sh [asan] [tsan] [fuzz]   (no argument: all three)
 # THUDWELL_BUILD_DIR sets the base of the build folders (default build/, giving build-asan/,
 # build-tsan/ and build-fuzz/); THUDWELL_FUZZ_SECONDS the time of each fuzzer (default 60);
-# THUDWELL_FUZZ_SEED the fuzzers' seed (default 1; 0 for a random one).
+# THUDWELL_FUZZ_SEED the fuzzers' seed (default 1; 0 for a random one); THUDWELL_FUZZ_RUNS
+# the most inputs each fuzzer tries (default 50000).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${THUDWELL_BUILD_DIR:-$root/build}"
@@ -15,6 +16,9 @@ fuzz_seconds="${THUDWELL_FUZZ_SECONDS:-60}"
 # A fixed seed makes a CI run repeat the same inputs; 0 lets libFuzzer pick one, for longer
 # exploring runs by hand.
 fuzz_seed="${THUDWELL_FUZZ_SEED:-1}"
+# With the fixed seed, a cap on the inputs makes every run a prefix of the same sequence
+# whatever the machine's speed.
+fuzz_runs="${THUDWELL_FUZZ_RUNS:-50000}"
 
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then
@@ -76,7 +80,7 @@ fuzz_stage() {
     # The first folder collects what the run finds; the seeds and the committed reproducers in
     # tests/fuzz/corpus/ are read only. A crash, a sanitizer or leak report, a timeout, more
     # than 2 GB resident or a single allocation of a gigabyte ends the run as a failure.
-    local common=(-max_total_time="$fuzz_seconds" -seed="$fuzz_seed" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10
+    local common=(-max_total_time="$fuzz_seconds" -seed="$fuzz_seed" -runs="$fuzz_runs" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10
         -max_len=32768 -print_final_stats=1)
     local pids=() names=(state sample_loader) failed=0
     local state_dirs=("$dir/corpus/state" "$dir/seeds/state") sample_dirs=("$dir/corpus/sample" "$dir/seeds/sample")
