@@ -670,29 +670,25 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    bool loaded = false;
+    juce::MemoryBlock bytes;
+    bool decoded = false;
 
     if (audioData.isNotEmpty() && audioData.length() < maxEmbeddedAudioChars)
     {
-        juce::MemoryBlock bytes;
-        bool decoded = false;
-
         try
         {
             decoded = InputGuards::decodeBase64Block (audioData, (size_t) maxSampleFileBytes, bytes);
         }
         catch (...)
         {
-            decoded = false;
+            decoded = false; // no memory for the bytes: the saved path is tried instead
         }
-
-        audioData = {};
-
-        if (decoded)
-            loaded = loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
     }
 
+    // The text (up to 89 MB) is not needed any more: free it before the audio is decoded.
     audioData = {};
+
+    bool loaded = decoded && loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
 
     // A relative or foreign path would resolve against the host's working directory.
     if (! loaded && samplePath.isNotEmpty() && juce::File::isAbsolutePath (samplePath) && ! samplePath.startsWithChar ('~'))
