@@ -3,6 +3,7 @@
 #include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -175,6 +176,27 @@ KickProcessor::KickProcessor()
       parameters (*this, nullptr, "Thudwell", createParameterLayout()),
       statusMessage (initialStatus)
 {
+    raw.start = lookUpParameter ("start");
+    raw.length = lookUpParameter ("length");
+    raw.fade = lookUpParameter ("fade");
+    raw.pitch = lookUpParameter ("pitch");
+    raw.gain = lookUpParameter ("gain");
+    raw.velocity = lookUpParameter ("velocity");
+    raw.eqOn = lookUpParameter ("eqOn");
+    raw.transientOn = lookUpParameter ("transientOn");
+    raw.attack = lookUpParameter ("attack");
+    raw.sustain = lookUpParameter ("sustain");
+    raw.lowHz = lookUpParameter ("lowHz");
+    raw.lowDb = lookUpParameter ("lowDb");
+    raw.midHz = lookUpParameter ("midHz");
+    raw.midDb = lookUpParameter ("midDb");
+    raw.midQ = lookUpParameter ("midQ");
+    raw.highHz = lookUpParameter ("highHz");
+    raw.highDb = lookUpParameter ("highDb");
+    raw.stereoMono = lookUpParameter ("stereoMono");
+    raw.bassMonoOn = lookUpParameter ("bassMonoOn");
+    raw.bassMonoHz = lookUpParameter ("bassMonoHz");
+
     formatManager.registerBasicFormats();
 }
 
@@ -209,49 +231,51 @@ juce::AudioProcessorValueTreeState::ParameterLayout KickProcessor::createParamet
 }
 
 //==============================================================================
-float KickProcessor::readParameter (const char* identifier) const
+KickProcessor::RawParameter KickProcessor::lookUpParameter (const char* identifier) const
 {
-    const auto value = parameters.getRawParameterValue (identifier)->load();
-    if (std::isfinite (value))
-        return value;
+    return { parameters.getRawParameterValue (identifier), (float) defaultValueOf (*parameters.getParameter (identifier)) };
+}
 
-    return (float) defaultValueOf (*parameters.getParameter (identifier));
+float KickProcessor::readParameter (const RawParameter& parameter) const
+{
+    const auto value = parameter.value->load();
+    return std::isfinite (value) ? value : parameter.defaultValue;
 }
 
 VoiceSettings KickProcessor::readVoiceSettings() const
 {
     VoiceSettings settings;
-    settings.start = readParameter ("start");
-    settings.length = readParameter ("length");
-    settings.fade = readParameter ("fade");
-    settings.pitch = readParameter ("pitch");
-    settings.velocity = readParameter ("velocity") > 0.5f;
+    settings.start = readParameter (raw.start);
+    settings.length = readParameter (raw.length);
+    settings.fade = readParameter (raw.fade);
+    settings.pitch = readParameter (raw.pitch);
+    settings.velocity = readParameter (raw.velocity) > 0.5f;
     return settings;
 }
 
 ToneSettings KickProcessor::readToneSettings() const
 {
     ToneSettings settings;
-    settings.eqOn = readParameter ("eqOn") > 0.5f;
-    settings.transientOn = readParameter ("transientOn") > 0.5f;
-    settings.attack = readParameter ("attack");
-    settings.sustain = readParameter ("sustain");
-    settings.lowHz = readParameter ("lowHz");
-    settings.lowDb = readParameter ("lowDb");
-    settings.midHz = readParameter ("midHz");
-    settings.midDb = readParameter ("midDb");
-    settings.midQ = readParameter ("midQ");
-    settings.highHz = readParameter ("highHz");
-    settings.highDb = readParameter ("highDb");
+    settings.eqOn = readParameter (raw.eqOn) > 0.5f;
+    settings.transientOn = readParameter (raw.transientOn) > 0.5f;
+    settings.attack = readParameter (raw.attack);
+    settings.sustain = readParameter (raw.sustain);
+    settings.lowHz = readParameter (raw.lowHz);
+    settings.lowDb = readParameter (raw.lowDb);
+    settings.midHz = readParameter (raw.midHz);
+    settings.midDb = readParameter (raw.midDb);
+    settings.midQ = readParameter (raw.midQ);
+    settings.highHz = readParameter (raw.highHz);
+    settings.highDb = readParameter (raw.highDb);
     return settings;
 }
 
 StereoSettings KickProcessor::readStereoSettings() const
 {
     StereoSettings settings;
-    settings.stereoMono = readParameter ("stereoMono");
-    settings.bassMonoOn = readParameter ("bassMonoOn") > 0.5f;
-    settings.bassMonoHz = readParameter ("bassMonoHz");
+    settings.stereoMono = readParameter (raw.stereoMono);
+    settings.bassMonoOn = readParameter (raw.bassMonoOn) > 0.5f;
+    settings.bassMonoHz = readParameter (raw.bassMonoHz);
     return settings;
 }
 
@@ -278,7 +302,7 @@ void KickProcessor::prepareToPlay (double sampleRate, int)
     stereoStage.prepare (sampleRate, readStereoSettings());
     outputMeter.prepare (sampleRate);
     outputGain.reset (sampleRate, 0.01);
-    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
+    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (readParameter (raw.gain)));
 }
 
 void KickProcessor::releaseResources() {}
@@ -304,7 +328,6 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     const int numFrames = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
     const double hostRate = getSampleRate();
 
     if (resetMeterRequested.exchange (false))
@@ -312,10 +335,13 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (currentSample == nullptr)
     {
-        for (int i = 0; i < numFrames; ++i)
+        std::fill (runBuffer.begin(), runBuffer.end(), 0.0f);
+
+        for (int first = 0; first < numFrames; first += runFrames)
         {
-            outputMeter.process (0.0f, 0.0f);
-            spectrumFifo.push (0.0f, 0.0f, hostRate);
+            const auto count = std::min (runFrames, numFrames - first);
+            outputMeter.processBlock (runBuffer.data(), count);
+            spectrumFifo.pushBlock (runBuffer.data(), count, hostRate);
         }
 
         publishMeters();
@@ -339,18 +365,17 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (previewRequested.exchange (false))
         triggerPreviewVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, 1.0f);
 
-    outputGain.setTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (readParameter (raw.gain)));
 
     const float* left = sample.buffer.getReadPointer (0);
     const float* right = sample.buffer.getNumChannels() > 1 ? sample.buffer.getReadPointer (1) : nullptr;
 
-    float* outLeft = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
-    float* outRight = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-
     auto event = midi.cbegin();
     const auto eventsEnd = midi.cend();
 
-    for (int i = 0; i < numFrames; ++i)
+    // The block in runs between note events: within a run no voice starts or resets, so each
+    // stage can take the run whole, frame by frame in the same order as one frame at a time.
+    for (int i = 0; i < numFrames;)
     {
         // Raw bytes rather than a message object: a SysEx event would make the object allocate.
         for (; event != eventsEnd && (*event).samplePosition <= i; ++event)
@@ -369,28 +394,13 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 resetAudioState();
         }
 
-        auto frame = renderVoices (voices, left, right, sampleFrames);
-        frame = toneChain.processSample (frame.left, frame.right);
-        frame = stereoStage.processSample (frame.left, frame.right);
+        auto end = std::min (numFrames, i + runFrames);
 
-        const float gain = outputGain.getNextValue();
-        float l = frame.left * gain;
-        float r = frame.right * gain;
+        if (event != eventsEnd)
+            end = std::min (end, (*event).samplePosition);
 
-        if (numChannels == 1)
-        {
-            const float mono = (l + r) * 0.5f;
-            outLeft[i] = mono;
-            l = r = mono;
-        }
-        else if (numChannels > 1)
-        {
-            outLeft[i] = l;
-            outRight[i] = r;
-        }
-
-        outputMeter.process (l, r);
-        spectrumFifo.push (l, r, hostRate);
+        renderFrames (buffer, i, end - i, left, right, sampleFrames, hostRate);
+        i = end;
     }
 
     publishMeters();
@@ -408,6 +418,54 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     playheadPosition.store (playhead);
 
     midi.clear();
+}
+
+void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
+                                  int firstFrame,
+                                  int numFrames,
+                                  const float* left,
+                                  const float* right,
+                                  int sampleFrames,
+                                  double hostRate)
+{
+    auto* frames = runBuffer.data();
+    std::fill (frames, frames + 2 * numFrames, 0.0f);
+
+    renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
+    toneChain.processBlock (frames, numFrames);
+    stereoStage.processBlock (frames, numFrames);
+
+    const int numChannels = buffer.getNumChannels();
+    float* outLeft = numChannels > 0 ? buffer.getWritePointer (0, firstFrame) : nullptr;
+    float* outRight = numChannels > 1 ? buffer.getWritePointer (1, firstFrame) : nullptr;
+    const auto smoothing = outputGain.isSmoothing();
+    const auto steadyGain = outputGain.getTargetValue();
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // Without a ramp running, getNextValue returns the target.
+        const float gain = smoothing ? outputGain.getNextValue() : steadyGain;
+        float l = frames[2 * i] * gain;
+        float r = frames[2 * i + 1] * gain;
+
+        if (numChannels == 1)
+        {
+            const float mono = (l + r) * 0.5f;
+            outLeft[i] = mono;
+            l = r = mono;
+        }
+        else if (numChannels > 1)
+        {
+            outLeft[i] = l;
+            outRight[i] = r;
+        }
+
+        frames[2 * i] = l;
+        frames[2 * i + 1] = r;
+    }
+
+    outputMeter.processBlock (frames, numFrames);
+    spectrumFifo.pushBlock (frames, numFrames, hostRate);
 }
 
 //==============================================================================

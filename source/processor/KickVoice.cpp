@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDWELL_VOICES_SSE2 1
+#else
+    #define THUDWELL_VOICES_SSE2 0
+#endif
+
 namespace
 {
 // Written as comparisons so that the argument order decides what a NaN gives.
@@ -41,6 +48,122 @@ inline float catmullRom (const float* data, const Neighbours& n)
     const auto b = 3.0f * (p1 - p2) + p3 - p0;
 
     return ((a + b * t) * t + (p2 - p0)) * (0.5f * t) + p1;
+}
+// The voice's gain at the given age: fades and choke ramp, as rendered.
+inline float amplitudeAt (const KickVoice& voice, int age)
+{
+    // The fade-out reaches exactly 0 on the voice's last frame (age == length - 1).
+    const auto fadeInFactor = smallerOf ((float) age / (float) voice.fadeInSamples, 1.0f);
+    const auto fadeOutFactor = smallerOf ((float) (voice.length - age - 1) / (float) voice.fadeOutSamples, 1.0f);
+    const auto chokeFactor = voice.chokeRemaining != 0 ? (float) voice.chokeRemaining / (float) voice.chokeLength : 1.0f;
+
+    auto envelope = smallerOf (fadeInFactor, fadeOutFactor);
+    envelope = envelope < 0.0f ? 0.0f : envelope;
+    return envelope * voice.gain * chokeFactor;
+}
+
+// One frame of one playing voice added to the sums, then the voice advanced.
+inline void renderVoiceFrame (KickVoice& voice, const float* left, const float* right, int frameCount, float& sumLeft, float& sumRight)
+{
+    if (voice.age >= voice.length || voice.position >= (double) frameCount)
+    {
+        voice.active = false;
+        return;
+    }
+
+    const auto amplitude = amplitudeAt (voice, voice.age);
+    const auto neighbours = neighboursAt (frameCount, voice.position);
+    const auto leftValue = catmullRom (left, neighbours);
+    const auto rightValue = right != nullptr ? catmullRom (right, neighbours) : leftValue;
+    sumLeft += leftValue * amplitude;
+    sumRight += rightValue * amplitude;
+
+    voice.position += voice.increment;
+    voice.age += 1;
+
+    if (voice.chokeRemaining != 0)
+    {
+        --voice.chokeRemaining;
+
+        if (voice.chokeRemaining == 0)
+            voice.active = false;
+    }
+}
+
+#if THUDWELL_VOICES_SSE2
+// Two consecutive frames of a voice that is not choking, whose two read positions both have
+// all four neighbours inside the sample and whose length covers both frames: left and right of
+// both frames go through the interpolation in one register, lane for lane the same operations
+// as catmullRom. Adds [left0, right0, left1, right1] to the mix.
+inline void renderVoicePair (KickVoice& voice, const float* left, const float* right, double position0, double position1, float* mix)
+{
+    const auto positions = _mm_set_pd (position1, position0);
+    const auto whole = _mm_cvttpd_epi32 (positions);
+    const auto fractions = _mm_cvtpd_ps (_mm_sub_pd (positions, _mm_cvtepi32_pd (whole)));
+    const auto t = _mm_unpacklo_ps (fractions, fractions); // t0 t0 t1 t1
+
+    const auto i0 = _mm_cvtsi128_si32 (whole) - 1;
+    const auto i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)) - 1;
+    const auto lowA = _mm_unpacklo_ps (_mm_loadu_ps (left + i0), _mm_loadu_ps (right + i0));
+    const auto highA = _mm_unpackhi_ps (_mm_loadu_ps (left + i0), _mm_loadu_ps (right + i0));
+    const auto lowB = _mm_unpacklo_ps (_mm_loadu_ps (left + i1), _mm_loadu_ps (right + i1));
+    const auto highB = _mm_unpackhi_ps (_mm_loadu_ps (left + i1), _mm_loadu_ps (right + i1));
+
+    const auto p0 = _mm_movelh_ps (lowA, lowB);
+    const auto p1 = _mm_movehl_ps (lowB, lowA);
+    const auto p2 = _mm_movelh_ps (highA, highB);
+    const auto p3 = _mm_movehl_ps (highB, highA);
+
+    const auto a = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_add_ps (p0, p0), _mm_mul_ps (_mm_set1_ps (5.0f), p1)),
+                                           _mm_mul_ps (_mm_set1_ps (4.0f), p2)),
+                               p3);
+    const auto b = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+    const auto curve = _mm_add_ps (_mm_mul_ps (_mm_add_ps (a, _mm_mul_ps (b, t)), t), _mm_sub_ps (p2, p0));
+    const auto value = _mm_add_ps (_mm_mul_ps (curve, _mm_mul_ps (_mm_set1_ps (0.5f), t)), p1);
+
+    // Past its fades a voice plays at its gain: both factors are exactly 1.
+    const auto age = voice.age;
+    const auto steady = age >= voice.fadeInSamples && voice.fadeInSamples >= 1 && voice.length - age - 2 >= voice.fadeOutSamples
+                        && voice.fadeOutSamples >= 1;
+    const auto amplitude0 = steady ? voice.gain : amplitudeAt (voice, age);
+    const auto amplitude1 = steady ? voice.gain : amplitudeAt (voice, age + 1);
+    const auto amplitudes = _mm_set_ps (amplitude1, amplitude1, amplitude0, amplitude0);
+
+    _mm_storeu_ps (mix, _mm_add_ps (_mm_loadu_ps (mix), _mm_mul_ps (value, amplitudes)));
+}
+#endif
+
+// One voice over a run of frames, adding into the interleaved mix.
+void renderVoiceRun (KickVoice& voice, const float* left, const float* right, int frameCount, float* mix, int numFrames)
+{
+    int k = 0;
+
+#if THUDWELL_VOICES_SSE2
+    const auto* rightOrLeft = right != nullptr ? right : left;
+    const auto interiorEnd = (double) frameCount - 2.0; // below it, i + 2 is still a frame
+
+    while (voice.active && k + 2 <= numFrames)
+    {
+        const auto position0 = voice.position;
+        const auto position1 = position0 + voice.increment;
+
+        if (voice.chokeRemaining == 0 && voice.length - voice.age >= 2 && position0 >= 1.0 && position0 < interiorEnd
+            && position1 >= 1.0 && position1 < interiorEnd)
+        {
+            renderVoicePair (voice, left, rightOrLeft, position0, position1, mix + 2 * k);
+            voice.position = position1 + voice.increment;
+            voice.age += 2;
+            k += 2;
+            continue;
+        }
+
+        renderVoiceFrame (voice, left, right, frameCount, mix[2 * k], mix[2 * k + 1]);
+        ++k;
+    }
+#endif
+
+    for (; voice.active && k < numFrames; ++k)
+        renderVoiceFrame (voice, left, right, frameCount, mix[2 * k], mix[2 * k + 1]);
 }
 } // namespace
 
@@ -129,43 +252,8 @@ StereoFrame renderVoices (KickVoices& voices, const float* left, const float* ri
     StereoFrame frame;
 
     for (auto& voice : voices)
-    {
-        if (! voice.active)
-            continue;
-
-        if (voice.age >= voice.length || voice.position >= (double) frameCount)
-        {
-            voice.active = false;
-            continue;
-        }
-
-        // The fade-out reaches exactly 0 on the voice's last frame (age == length - 1).
-        const auto fadeInFactor = smallerOf ((float) voice.age / (float) voice.fadeInSamples, 1.0f);
-        const auto fadeOutFactor = smallerOf ((float) (voice.length - voice.age - 1) / (float) voice.fadeOutSamples, 1.0f);
-        const auto choking = voice.chokeRemaining != 0;
-        const auto chokeFactor = choking ? (float) voice.chokeRemaining / (float) voice.chokeLength : 1.0f;
-
-        auto envelope = smallerOf (fadeInFactor, fadeOutFactor);
-        envelope = envelope < 0.0f ? 0.0f : envelope;
-        const auto amplitude = envelope * voice.gain * chokeFactor;
-
-        const auto neighbours = neighboursAt (frameCount, voice.position);
-        const auto leftValue = catmullRom (left, neighbours);
-        const auto rightValue = right != nullptr ? catmullRom (right, neighbours) : leftValue;
-        frame.left += leftValue * amplitude;
-        frame.right += rightValue * amplitude;
-
-        voice.position += voice.increment;
-        voice.age += 1;
-
-        if (choking)
-        {
-            --voice.chokeRemaining;
-
-            if (voice.chokeRemaining == 0)
-                voice.active = false;
-        }
-    }
+        if (voice.active)
+            renderVoiceFrame (voice, left, right, frameCount, frame.left, frame.right);
 
     return frame;
 }
@@ -173,6 +261,14 @@ StereoFrame renderVoices (KickVoices& voices, const float* left, const float* ri
 float interpolateCatmullRom (const float* data, int frameCount, double position)
 {
     return catmullRom (data, neighboursAt (frameCount, position));
+}
+
+void renderVoicesBlock (KickVoices& voices, const float* left, const float* right, int frameCount, float* mix, int numFrames)
+{
+    // Voice by voice: every frame's sums still take the voices in index order.
+    for (auto& voice : voices)
+        if (voice.active)
+            renderVoiceRun (voice, left, right, frameCount, mix, numFrames);
 }
 
 void resetVoices (KickVoices& voices)

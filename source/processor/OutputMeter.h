@@ -17,4 +17,9 @@ struct OutputMeter
     void prepare (double sampleRate);
     void reset();
     void process (float left, float right);
+
+    // The same as process on each of numFrames interleaved left/right frames, bit for bit. The
+    // RMS levels, which only the last frame's value of leaves the meter, take their square
+    // roots once, at the end.
+    void processBlock (const float* frames, int numFrames);
 };

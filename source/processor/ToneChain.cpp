@@ -1,8 +1,19 @@
 #include "processor/ToneChain.h"
 
 #include "processor/BiquadCoefficients.h"
+#include "processor/PowerOfTen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDWELL_TONE_SSE2 1
+#else
+    #define THUDWELL_TONE_SSE2 0
+#endif
 
 namespace
 {
@@ -15,7 +26,227 @@ void glide (double& value, double goal, double coefficient)
 {
     value = (value - goal) * coefficient + goal;
 }
+
+bool sameBits (double a, double b)
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
 }
+
+// True when a glide step leaves the value exactly as it is: then it stays so while its goal
+// stands, and the steps can be left out.
+bool restsAt (double value, double goal, double coefficient)
+{
+    auto next = value;
+    glide (next, goal, coefficient);
+    return sameBits (next, value);
+}
+
+ToneChain::CoefficientInputs inputsOf (const ToneSettings& s, double rate)
+{
+    return { s.lowHz, s.lowDb, s.midHz, s.midDb, s.midQ, s.highHz, s.highDb, rate };
+}
+
+void makeCoefficients (ToneChain& chain, const ToneChain::CoefficientInputs& in)
+{
+    chain.coefficientInputs = in;
+    chain.coefficientInputsKnown = true;
+    chain.bands[0].coefficients = makeBandCoefficients (0, in.lowHz, in.lowDb, 1.0, in.sampleRate);
+    chain.bands[1].coefficients = makeBandCoefficients (1, in.midHz, in.midDb, in.midQ, in.sampleRate);
+    chain.bands[2].coefficients = makeBandCoefficients (2, in.highHz, in.highDb, 1.0, in.sampleRate);
+}
+
+// The coefficients are a pure function of their inputs: unchanged inputs, unchanged result.
+void refreshCoefficients (ToneChain& chain, const ToneChain::CoefficientInputs& in)
+{
+    if (! chain.coefficientInputsKnown || std::memcmp (&in, &chain.coefficientInputs, sizeof (in)) != 0)
+        makeCoefficients (chain, in);
+}
+
+// The shaper's gain goal for a level in dB. A level that repeats from one frame to the next (the
+// weight or the settings at rest) gets std::pow itself, remembered, so that the block path then
+// matches processSample bit for bit; a level that moves every frame gets the fast power.
+double gainGoal (ToneChain& chain, double gainDb)
+{
+    // +0 and -0 compare equal here, and both give exactly 1.
+    if (gainDb == chain.exactGoalDb)
+        return chain.exactGoal;
+
+    const auto repeats = gainDb == chain.previousGainDb;
+    chain.previousGainDb = gainDb;
+
+    if (! repeats)
+        return powerOfTen (gainDb / 20.0);
+
+    chain.exactGoalDb = gainDb;
+    chain.exactGoal = std::pow (10.0, gainDb / 20.0);
+    return chain.exactGoal;
+}
+
+constexpr int chunkFrames = 64;
+
+// processBlock on at most chunkFrames frames, in three passes: settings, envelopes and the
+// shaper's level in dB, frame by frame; the gain goals; then the shaper's gain and the bands.
+void processChunk (ToneChain& chain, float* frames, int numFrames)
+{
+    auto& s = chain.smoothedSettings;
+    const auto& t = chain.targetSettings;
+    const auto k = chain.smoothingCoeff;
+    const auto eqGoal = t.eqOn ? 1.0 : 0.0;
+    const auto transientGoal = t.transientOn ? 1.0 : 0.0;
+
+    const auto settled = restsAt (s.attack, t.attack, k) && restsAt (s.sustain, t.sustain, k) && restsAt (s.lowHz, t.lowHz, k)
+                         && restsAt (s.lowDb, t.lowDb, k) && restsAt (s.midHz, t.midHz, k) && restsAt (s.midDb, t.midDb, k)
+                         && restsAt (s.midQ, t.midQ, k) && restsAt (s.highHz, t.highHz, k) && restsAt (s.highDb, t.highDb, k)
+                         && restsAt (chain.eqMix, eqGoal, k) && restsAt (chain.transientMix, transientGoal, k);
+
+    // With both gains at 0 dB the goal is 10^0 = 1, whatever the attack weight.
+    const auto flatShaper = settled && s.attack == 0.0 && s.sustain == 0.0;
+
+    double gainDb[chunkFrames], goals[chunkFrames], eqMixes[chunkFrames], transientMixes[chunkFrames];
+    int updateFrames[chunkFrames / 32 + 1];
+    ToneChain::CoefficientInputs updateInputs[chunkFrames / 32 + 1];
+    int numUpdates = 0;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (! settled)
+        {
+            glide (s.attack, t.attack, k);
+            glide (s.sustain, t.sustain, k);
+            glide (s.lowHz, t.lowHz, k);
+            glide (s.lowDb, t.lowDb, k);
+            glide (s.midHz, t.midHz, k);
+            glide (s.midDb, t.midDb, k);
+            glide (s.midQ, t.midQ, k);
+            glide (s.highHz, t.highHz, k);
+            glide (s.highDb, t.highDb, k);
+            glide (chain.eqMix, eqGoal, k);
+            glide (chain.transientMix, transientGoal, k);
+        }
+
+        eqMixes[i] = chain.eqMix;
+        transientMixes[i] = chain.transientMix;
+
+        if (++chain.coefficientCounter >= 32)
+        {
+            chain.coefficientCounter = 0;
+            updateFrames[numUpdates] = i;
+            updateInputs[numUpdates++] = inputsOf (s, chain.sampleRate);
+        }
+
+        const auto absLeft = std::abs (frames[2 * i]);
+        const auto absRight = std::abs (frames[2 * i + 1]);
+        const auto level = (double) (absLeft > absRight ? absLeft : absRight);
+
+        glide (chain.fastEnvelope, level, level > chain.fastEnvelope ? chain.fastAttackCoeff : chain.fastReleaseCoeff);
+        glide (chain.slowEnvelope, level, level > chain.slowEnvelope ? chain.slowAttackCoeff : chain.slowReleaseCoeff);
+
+        if (! flatShaper)
+        {
+            auto weight = 0.0;
+
+            if (! (chain.fastEnvelope <= 1e-9))
+            {
+                weight = (chain.fastEnvelope - chain.slowEnvelope) / chain.fastEnvelope;
+                weight = weight > 1.0 ? 1.0 : (weight < 0.0 ? 0.0 : weight);
+            }
+
+            gainDb[i] = (1.0 - weight) * s.sustain + weight * s.attack;
+        }
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+        goals[i] = flatShaper ? 1.0 : gainGoal (chain, gainDb[i]);
+
+    int nextUpdate = 0;
+    const auto gainCoeff = chain.gainSmoothingCoeff;
+
+#if THUDWELL_TONE_SSE2
+    // Both channels in one register: lane for lane the operations of StereoBiquad::processSample.
+    struct Band
+    {
+        __m128d b0, b1, b2, a1, a2, z1, z2;
+    } bands[3];
+
+    const auto loadCoefficients = [&]
+    {
+        for (size_t b = 0; b < 3; ++b)
+        {
+            const auto& c = chain.bands[b].coefficients;
+            bands[b].b0 = _mm_set1_pd (c.b0);
+            bands[b].b1 = _mm_set1_pd (c.b1);
+            bands[b].b2 = _mm_set1_pd (c.b2);
+            bands[b].a1 = _mm_set1_pd (c.a1);
+            bands[b].a2 = _mm_set1_pd (c.a2);
+        }
+    };
+
+    loadCoefficients();
+
+    for (size_t b = 0; b < 3; ++b)
+    {
+        bands[b].z1 = _mm_loadu_pd (chain.bands[b].z1.data());
+        bands[b].z2 = _mm_loadu_pd (chain.bands[b].z2.data());
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
+        {
+            refreshCoefficients (chain, updateInputs[nextUpdate++]);
+            loadCoefficients();
+        }
+
+        glide (chain.transientGain, goals[i], gainCoeff);
+        const auto shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
+
+        const auto input = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
+        const auto shaped = _mm_mul_pd (_mm_set1_pd (shaperGain), input);
+        auto equalised = shaped;
+
+        for (auto& band : bands)
+        {
+            const auto y = _mm_add_pd (_mm_mul_pd (band.b0, equalised), band.z1);
+            band.z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (band.b1, equalised), _mm_mul_pd (band.a1, y)), band.z2);
+            band.z2 = _mm_sub_pd (_mm_mul_pd (band.b2, equalised), _mm_mul_pd (band.a2, y));
+            equalised = y;
+        }
+
+        const auto out = _mm_add_pd (shaped, _mm_mul_pd (_mm_sub_pd (equalised, shaped), _mm_set1_pd (eqMixes[i])));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (frames + 2 * i), _mm_castps_si128 (_mm_cvtpd_ps (out)));
+    }
+
+    for (size_t b = 0; b < 3; ++b)
+    {
+        _mm_storeu_pd (chain.bands[b].z1.data(), bands[b].z1);
+        _mm_storeu_pd (chain.bands[b].z2.data(), bands[b].z2);
+    }
+#else
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
+            refreshCoefficients (chain, updateInputs[nextUpdate++]);
+
+        glide (chain.transientGain, goals[i], gainCoeff);
+        const auto shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto shaped = shaperGain * (double) frames[2 * i + channel];
+            auto equalised = shaped;
+
+            for (auto& band : chain.bands)
+                equalised = band.processSample (equalised, channel);
+
+            frames[2 * i + channel] = (float) (shaped + (equalised - shaped) * eqMixes[i]);
+        }
+    }
+#endif
+}
+} // namespace
 
 void ToneChain::prepare (double rate, const ToneSettings& settings)
 {
@@ -51,10 +282,7 @@ void ToneChain::reset()
 
 void ToneChain::updateCoefficients()
 {
-    const auto& s = smoothedSettings;
-    bands[0].coefficients = makeBandCoefficients (0, s.lowHz, s.lowDb, 1.0, sampleRate);
-    bands[1].coefficients = makeBandCoefficients (1, s.midHz, s.midDb, s.midQ, sampleRate);
-    bands[2].coefficients = makeBandCoefficients (2, s.highHz, s.highDb, 1.0, sampleRate);
+    makeCoefficients (*this, inputsOf (smoothedSettings, sampleRate));
 }
 
 StereoFrame ToneChain::processSample (float left, float right)
@@ -119,4 +347,10 @@ StereoFrame ToneChain::processSample (float left, float right)
     out.left = processChannel (left, 0);
     out.right = processChannel (right, 1);
     return out;
+}
+
+void ToneChain::processBlock (float* frames, int numFrames)
+{
+    for (int start = 0; start < numFrames; start += chunkFrames)
+        processChunk (*this, frames + 2 * start, std::min (chunkFrames, numFrames - start));
 }

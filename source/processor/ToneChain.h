@@ -27,8 +27,27 @@ struct ToneChain
     int coefficientCounter = 0;
     std::array<StereoBiquad, 3> bands {};
 
+    // What the bands' coefficients were last made from, so that the block path can skip
+    // recomputing them when nothing they depend on has moved.
+    struct CoefficientInputs
+    {
+        double lowHz, lowDb, midHz, midDb, midQ, highHz, highDb, sampleRate;
+    };
+    CoefficientInputs coefficientInputs {};
+    bool coefficientInputsKnown = false;
+
+    // The last gain goal computed exactly (std::pow) and the level in dB it was computed for.
+    double exactGoalDb = 0.0;
+    double exactGoal = 1.0;
+    double previousGainDb = 0.0;
+
     void prepare (double rate, const ToneSettings& settings);
     void reset();
     void updateCoefficients();
     StereoFrame processSample (float left, float right);
+
+    // The same as processSample on each of numFrames interleaved left/right frames, in place,
+    // with the same operations in the same order; only the shaper's gain goal may differ, by a
+    // few units in the last place, while it moves from frame to frame.
+    void processBlock (float* frames, int numFrames);
 };
