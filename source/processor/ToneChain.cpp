@@ -65,19 +65,18 @@ void refreshCoefficients (ToneChain& chain, const ToneChain::CoefficientInputs& 
         makeCoefficients (chain, in);
 }
 
-// The shaper's gain goal for a level in dB. A level that repeats from one frame to the next (the
-// weight or the settings at rest) gets std::pow itself, remembered, so that the block path then
-// matches processSample bit for bit; a level that moves every frame gets the fast power.
-double gainGoal (ToneChain& chain, double gainDb)
+// The shaper's gain goal for a level in dB. While the attack weight rests at either end of its
+// range (silence, a steady or falling level, a rising one past the clamp) the level stays put
+// from frame to frame: it gets std::pow itself, remembered, so that the block path matches
+// processSample bit for bit there. A weight in between moves every frame and gets the fast
+// power.
+double gainGoal (ToneChain& chain, double gainDb, bool weightAtAnEnd)
 {
     // +0 and -0 compare equal here, and both give exactly 1.
     if (gainDb == chain.exactGoalDb)
         return chain.exactGoal;
 
-    const auto repeats = gainDb == chain.previousGainDb;
-    chain.previousGainDb = gainDb;
-
-    if (! repeats)
+    if (! weightAtAnEnd)
         return powerOfTen (gainDb / 20.0);
 
     chain.exactGoalDb = gainDb;
@@ -106,6 +105,7 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
     const auto flatShaper = settled && s.attack == 0.0 && s.sustain == 0.0;
 
     double gainDb[chunkFrames], goals[chunkFrames], eqMixes[chunkFrames], transientMixes[chunkFrames];
+    bool weightAtAnEnd[chunkFrames];
     int updateFrames[chunkFrames / 32 + 1];
     ToneChain::CoefficientInputs updateInputs[chunkFrames / 32 + 1];
     int numUpdates = 0;
@@ -155,11 +155,12 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
             }
 
             gainDb[i] = (1.0 - weight) * s.sustain + weight * s.attack;
+            weightAtAnEnd[i] = weight == 0.0 || weight == 1.0;
         }
     }
 
     for (int i = 0; i < numFrames; ++i)
-        goals[i] = flatShaper ? 1.0 : gainGoal (chain, gainDb[i]);
+        goals[i] = flatShaper ? 1.0 : gainGoal (chain, gainDb[i], weightAtAnEnd[i]);
 
     int nextUpdate = 0;
     const auto gainCoeff = chain.gainSmoothingCoeff;

@@ -36,10 +36,9 @@ struct ToneChain
     CoefficientInputs coefficientInputs {};
     bool coefficientInputsKnown = false;
 
-    // The last gain goal computed exactly (std::pow) and the level in dB it was computed for.
+    // The last gain goal computed with std::pow and the level in dB it was computed for.
     double exactGoalDb = 0.0;
     double exactGoal = 1.0;
-    double previousGainDb = 0.0;
 
     void prepare (double rate, const ToneSettings& settings);
     void reset();
