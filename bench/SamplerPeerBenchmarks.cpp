@@ -1,12 +1,14 @@
 // processBlock against the framework's plain sampler: a juce::Synthesiser with eight
 // juce::SamplerVoices (linear interpolation and an ADSR, no EQ, shaper or stereo stage) playing
 // the same kick with the same eight notes, block size and rate. The two run in turns inside one
-// loop, so that both see the same load on this shared machine; "ratio" is processBlock's time
-// over the sampler's, and is the figure to quote.
+// loop, so that both see the same load on this shared machine; "ratio" is the median over the
+// turns of processBlock's time over the sampler's, and is the figure to quote.
 
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -61,6 +63,15 @@ struct PeerSampler
     }
 };
 
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
@@ -82,7 +93,12 @@ void BM_ProcessBlockVsSampler (benchmark::State& state)
     juce::AudioBuffer<float> ours (2, blockFrames), theirs (2, blockFrames);
     juce::MidiBuffer ourMidi, theirMidi;
     const int blocksPerTurn = framesPerTurn / blockFrames;
-    double ourSeconds = 0.0, theirSeconds = 0.0;
+
+    // Per turn, so that a turn that another process interrupted stands out and the medians
+    // leave it aside.
+    std::vector<double> ourTurns, theirTurns, ratios;
+    ourTurns.reserve (1 << 16);
+    theirTurns.reserve (1 << 16);
 
     for (auto _ : state)
     {
@@ -92,7 +108,7 @@ void BM_ProcessBlockVsSampler (benchmark::State& state)
             sounding.process (ours, ourMidi);
             benchmark::DoNotOptimize (ours.getReadPointer (0));
         }
-        ourSeconds += secondsSince (ourStart);
+        const auto ourSeconds = secondsSince (ourStart);
 
         const auto theirStart = Clock::now();
         for (int b = 0; b < blocksPerTurn; ++b)
@@ -100,14 +116,19 @@ void BM_ProcessBlockVsSampler (benchmark::State& state)
             peer.process (theirs, theirMidi);
             benchmark::DoNotOptimize (theirs.getReadPointer (0));
         }
-        theirSeconds += secondsSince (theirStart);
+        const auto theirSeconds = secondsSince (theirStart);
         benchmark::ClobberMemory();
+
+        ourTurns.push_back (ourSeconds);
+        theirTurns.push_back (theirSeconds);
     }
 
-    const auto frames = (double) state.iterations() * framesPerTurn;
-    state.counters["ratio"] = ourSeconds / theirSeconds;
-    state.counters["ns_per_frame"] = ourSeconds / frames * 1.0e9;
-    state.counters["peer_ns_per_frame"] = theirSeconds / frames * 1.0e9;
+    for (size_t i = 0; i < ourTurns.size(); ++i)
+        ratios.push_back (ourTurns[i] / theirTurns[i]);
+
+    state.counters["ratio"] = median (ratios);
+    state.counters["ns_per_frame"] = median (ourTurns) / framesPerTurn * 1.0e9;
+    state.counters["peer_ns_per_frame"] = median (theirTurns) / framesPerTurn * 1.0e9;
 }
 } // namespace
 

@@ -91,11 +91,10 @@ inline void renderVoiceFrame (KickVoice& voice, const float* left, const float* 
 }
 
 #if THUDWELL_VOICES_SSE2
-// Two consecutive frames of a voice that is not choking, whose two read positions both have
-// all four neighbours inside the sample and whose length covers both frames: left and right of
-// both frames go through the interpolation in one register, lane for lane the same operations
-// as catmullRom. Adds [left0, right0, left1, right1] to the mix.
-inline void renderVoicePair (KickVoice& voice, const float* left, const float* right, double position0, double position1, float* mix)
+// Both channels of two consecutive frames through the interpolation in one register, lane for
+// lane the same operations as catmullRom: [left0, right0, left1, right1]. Both positions must
+// have all four neighbours inside the sample.
+inline __m128 interpolatePair (const float* left, const float* right, double position0, double position1)
 {
     const auto positions = _mm_set_pd (position1, position0);
     const auto whole = _mm_cvttpd_epi32 (positions);
@@ -104,46 +103,143 @@ inline void renderVoicePair (KickVoice& voice, const float* left, const float* r
 
     const auto i0 = _mm_cvtsi128_si32 (whole) - 1;
     const auto i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)) - 1;
-    const auto lowA = _mm_unpacklo_ps (_mm_loadu_ps (left + i0), _mm_loadu_ps (right + i0));
-    const auto highA = _mm_unpackhi_ps (_mm_loadu_ps (left + i0), _mm_loadu_ps (right + i0));
-    const auto lowB = _mm_unpacklo_ps (_mm_loadu_ps (left + i1), _mm_loadu_ps (right + i1));
-    const auto highB = _mm_unpackhi_ps (_mm_loadu_ps (left + i1), _mm_loadu_ps (right + i1));
+    const auto left0 = _mm_loadu_ps (left + i0);
+    const auto right0 = _mm_loadu_ps (right + i0);
+    const auto left1 = _mm_loadu_ps (left + i1);
+    const auto right1 = _mm_loadu_ps (right + i1);
+    const auto low0 = _mm_unpacklo_ps (left0, right0);
+    const auto high0 = _mm_unpackhi_ps (left0, right0);
+    const auto low1 = _mm_unpacklo_ps (left1, right1);
+    const auto high1 = _mm_unpackhi_ps (left1, right1);
 
-    const auto p0 = _mm_movelh_ps (lowA, lowB);
-    const auto p1 = _mm_movehl_ps (lowB, lowA);
-    const auto p2 = _mm_movelh_ps (highA, highB);
-    const auto p3 = _mm_movehl_ps (highB, highA);
+    const auto p0 = _mm_movelh_ps (low0, low1);
+    const auto p1 = _mm_movehl_ps (low1, low0);
+    const auto p2 = _mm_movelh_ps (high0, high1);
+    const auto p3 = _mm_movehl_ps (high1, high0);
 
     const auto a = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_add_ps (p0, p0), _mm_mul_ps (_mm_set1_ps (5.0f), p1)),
                                            _mm_mul_ps (_mm_set1_ps (4.0f), p2)),
                                p3);
     const auto b = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
     const auto curve = _mm_add_ps (_mm_mul_ps (_mm_add_ps (a, _mm_mul_ps (b, t)), t), _mm_sub_ps (p2, p0));
-    const auto value = _mm_add_ps (_mm_mul_ps (curve, _mm_mul_ps (_mm_set1_ps (0.5f), t)), p1);
+    return _mm_add_ps (_mm_mul_ps (curve, _mm_mul_ps (_mm_set1_ps (0.5f), t)), p1);
+}
 
-    // Past its fades a voice plays at its gain: both factors are exactly 1.
-    const auto age = voice.age;
-    const auto steady = age >= voice.fadeInSamples && voice.fadeInSamples >= 1 && voice.length - age - 2 >= voice.fadeOutSamples
-                        && voice.fadeOutSamples >= 1;
-    const auto amplitude0 = steady ? voice.gain : amplitudeAt (voice, age);
-    const auto amplitude1 = steady ? voice.gain : amplitudeAt (voice, age + 1);
+// Two consecutive frames of a voice that is not choking, whose positions both have all their
+// neighbours inside the sample and whose length covers both frames.
+inline void renderVoicePair (KickVoice& voice, const float* left, const float* right, double position0, double position1, float* mix)
+{
+    const auto value = interpolatePair (left, right, position0, position1);
+    const auto amplitude0 = amplitudeAt (voice, voice.age);
+    const auto amplitude1 = amplitudeAt (voice, voice.age + 1);
     const auto amplitudes = _mm_set_ps (amplitude1, amplitude1, amplitude0, amplitude0);
-
     _mm_storeu_ps (mix, _mm_add_ps (_mm_loadu_ps (mix), _mm_mul_ps (value, amplitudes)));
+}
+
+// A voice in the steady part of its life, past its fade-in, before its fade-out and not
+// choking: both fade factors and the choke factor are exactly 1, so a frame is the
+// interpolated value times the gain.
+struct SteadyVoice
+{
+    double position, increment;
+    int age;
+    int lastAge; // the last age at which both frames of a pair are steady
+    __m128 gains;
+
+    static bool canStart (const KickVoice& v)
+    {
+        return v.active && v.chokeRemaining == 0 && v.fadeInSamples >= 1 && v.fadeOutSamples >= 1 && v.age >= v.fadeInSamples
+               && v.increment > 0.0 && v.position >= 1.0;
+    }
+
+    void start (const KickVoice& v)
+    {
+        position = v.position;
+        increment = v.increment;
+        age = v.age;
+        lastAge = v.length - 2 - v.fadeOutSamples;
+        gains = _mm_set1_ps (v.gain);
+    }
+
+    // Whether the next two frames are steady and read inside the sample (the positions only
+    // grow); gives the second frame's position.
+    bool nextPair (double interiorEnd, double& position1) const
+    {
+        position1 = position + increment;
+        return age <= lastAge && position1 < interiorEnd;
+    }
+
+    // The pair's two frames, each channel times the gain, and the voice moved past them.
+    __m128 render (const float* left, const float* right, double position1)
+    {
+        const auto value = _mm_mul_ps (interpolatePair (left, right, position, position1), gains);
+        position = position1 + increment;
+        age += 2;
+        return value;
+    }
+
+    void storeInto (KickVoice& v) const
+    {
+        v.position = position;
+        v.age = age;
+    }
+};
+
+// The steady voices of the group together, pair of frames by pair of frames, for as
+// long as all of them stay steady: their position chains overlap, and each pair's sums are
+// loaded and stored once. Within a frame the voices are still added in index order. Returns the
+// frames rendered.
+int renderSteadyGroup (KickVoice* const* members, int count, const float* left, const float* right, double interiorEnd, float* mix, int numFrames)
+{
+    SteadyVoice group[numKickVoices];
+    double nextPositions[numKickVoices];
+
+    for (int v = 0; v < count; ++v)
+        group[v].start (*members[v]);
+
+    int k = 0;
+
+    for (; k + 2 <= numFrames; k += 2)
+    {
+        auto allSteady = true;
+        for (int v = 0; v < count; ++v)
+            allSteady = group[v].nextPair (interiorEnd, nextPositions[v]) && allSteady;
+
+        if (! allSteady)
+            break;
+
+        auto sums = _mm_loadu_ps (mix + 2 * k);
+        for (int v = 0; v < count; ++v)
+            sums = _mm_add_ps (sums, group[v].render (left, right, nextPositions[v]));
+        _mm_storeu_ps (mix + 2 * k, sums);
+    }
+
+    for (int v = 0; v < count; ++v)
+        group[v].storeInto (*members[v]);
+
+    return k;
 }
 #endif
 
-// One voice over a run of frames, adding into the interleaved mix.
-void renderVoiceRun (KickVoice& voice, const float* left, const float* right, int frameCount, float* mix, int numFrames)
+// One voice over frames k to numFrames - 1 of a run, adding into the interleaved mix.
+void renderVoiceRun (KickVoice& voice, const float* left, const float* right, int frameCount, float* mix, int k, int numFrames)
 {
-    int k = 0;
-
 #if THUDWELL_VOICES_SSE2
     const auto* rightOrLeft = right != nullptr ? right : left;
     const auto interiorEnd = (double) frameCount - 2.0; // below it, i + 2 is still a frame
 
     while (voice.active && k + 2 <= numFrames)
     {
+        if (SteadyVoice::canStart (voice))
+        {
+            auto* self = &voice;
+            const auto rendered = renderSteadyGroup (&self, 1, left, rightOrLeft, interiorEnd, mix + 2 * k, numFrames - k);
+            k += rendered;
+
+            if (rendered != 0)
+                continue;
+        }
+
         const auto position0 = voice.position;
         const auto position1 = position0 + voice.increment;
 
@@ -265,10 +361,41 @@ float interpolateCatmullRom (const float* data, int frameCount, double position)
 
 void renderVoicesBlock (KickVoices& voices, const float* left, const float* right, int frameCount, float* mix, int numFrames)
 {
-    // Voice by voice: every frame's sums still take the voices in index order.
-    for (auto& voice : voices)
-        if (voice.active)
-            renderVoiceRun (voice, left, right, frameCount, mix, numFrames);
+    size_t rest = 0;
+
+#if THUDWELL_VOICES_SSE2
+    // The steady voices from the lowest index on (idle ones add nothing) go together, up to the
+    // first active voice that is not steady; each then finishes the run on its own, in index
+    // order, and the voices after the group follow. Every frame's sums still take the voices
+    // in index order.
+    KickVoice* group[numKickVoices];
+    int count = 0;
+
+    for (; rest < voices.size(); ++rest)
+    {
+        auto& voice = voices[rest];
+
+        if (! voice.active)
+            continue;
+
+        if (! SteadyVoice::canStart (voice))
+            break;
+
+        group[count++] = &voice;
+    }
+
+    if (count > 0)
+    {
+        const auto together = renderSteadyGroup (group, count, left, right != nullptr ? right : left, (double) frameCount - 2.0, mix, numFrames);
+
+        for (int g = 0; g < count; ++g)
+            renderVoiceRun (*group[g], left, right, frameCount, mix, together, numFrames);
+    }
+#endif
+
+    for (; rest < voices.size(); ++rest)
+        if (voices[rest].active)
+            renderVoiceRun (voices[rest], left, right, frameCount, mix, 0, numFrames);
 }
 
 void resetVoices (KickVoices& voices)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
@@ -84,6 +85,42 @@ double gainGoal (ToneChain& chain, double gainDb, bool weightAtAnEnd)
     return chain.exactGoal;
 }
 
+#if THUDWELL_TONE_SSE2
+struct SseBand
+{
+    __m128d b0, b1, b2, a1, a2, z1, z2;
+};
+
+void storeStates (const SseBand (&bands)[3], ToneChain& chain)
+{
+    for (size_t b = 0; b < 3; ++b)
+    {
+        _mm_storeu_pd (chain.bands[b].z1.data(), bands[b].z1);
+        _mm_storeu_pd (chain.bands[b].z2.data(), bands[b].z2);
+    }
+}
+#endif
+
+// (1, 0, 0, 0, 0) with every state at +0, to the bit.
+bool isIdentity (const StereoBiquad& band)
+{
+    const auto& c = band.coefficients;
+    return sameBits (c.b0, 1.0) && sameBits (c.b1, 0.0) && sameBits (c.b2, 0.0) && sameBits (c.a1, 0.0) && sameBits (c.a2, 0.0)
+           && sameBits (band.z1[0], 0.0) && sameBits (band.z1[1], 0.0) && sameBits (band.z2[0], 0.0) && sameBits (band.z2[1], 0.0);
+}
+
+// weight > 1 ? 1 : (weight < 0 ? 0 : weight), without branches: _mm_max_sd (a, b) is
+// a > b ? a : b and _mm_min_sd (a, b) is a < b ? a : b, a NaN weight passing through as there.
+inline double clampWeight (double weight)
+{
+#if THUDWELL_TONE_SSE2
+    const auto w = _mm_set_sd (weight);
+    return _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (1.0), _mm_max_sd (_mm_setzero_pd(), w)));
+#else
+    return weight > 1.0 ? 1.0 : (weight < 0.0 ? 0.0 : weight);
+#endif
+}
+
 constexpr int chunkFrames = 64;
 
 // processBlock on at most chunkFrames frames, in three passes: settings, envelopes and the
@@ -109,6 +146,17 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
     int updateFrames[chunkFrames / 32 + 1];
     ToneChain::CoefficientInputs updateInputs[chunkFrames / 32 + 1];
     int numUpdates = 0;
+    const auto infinity = std::numeric_limits<double>::infinity();
+    auto goalsAllOne = flatShaper;
+
+    if (flatShaper)
+        std::fill (goals, goals + numFrames, 1.0);
+
+#if THUDWELL_TONE_SSE2
+    auto envelopes = _mm_set_pd (chain.slowEnvelope, chain.fastEnvelope);
+    const auto attackCoefficients = _mm_set_pd (chain.slowAttackCoeff, chain.fastAttackCoeff);
+    const auto releaseCoefficients = _mm_set_pd (chain.slowReleaseCoeff, chain.fastReleaseCoeff);
+#endif
 
     for (int i = 0; i < numFrames; ++i)
     {
@@ -141,36 +189,57 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
         const auto absRight = std::abs (frames[2 * i + 1]);
         const auto level = (double) (absLeft > absRight ? absLeft : absRight);
 
+#if THUDWELL_TONE_SSE2
+        // Both followers in one register and their coefficients picked by a mask rather than a
+        // branch, which the rise and fall of every cycle of a kick would keep mispredicting.
+        const auto levels = _mm_set1_pd (level);
+        const auto rising = _mm_cmpgt_pd (levels, envelopes);
+        const auto coefficients = _mm_or_pd (_mm_and_pd (rising, attackCoefficients), _mm_andnot_pd (rising, releaseCoefficients));
+        envelopes = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (envelopes, levels), coefficients), levels);
+        const auto fastEnvelope = _mm_cvtsd_f64 (envelopes);
+        const auto slowEnvelope = _mm_cvtsd_f64 (_mm_unpackhi_pd (envelopes, envelopes));
+#else
         glide (chain.fastEnvelope, level, level > chain.fastEnvelope ? chain.fastAttackCoeff : chain.fastReleaseCoeff);
         glide (chain.slowEnvelope, level, level > chain.slowEnvelope ? chain.slowAttackCoeff : chain.slowReleaseCoeff);
+        const auto fastEnvelope = chain.fastEnvelope;
+        const auto slowEnvelope = chain.slowEnvelope;
+#endif
 
-        if (! flatShaper)
+        // A flat shaper's goal is 1 while the weight is a number, that is while both followers
+        // are finite; an infinite input makes them NaN, and the goal with them.
+        if (flatShaper && std::abs (fastEnvelope) < infinity && std::abs (slowEnvelope) < infinity)
+            continue;
+
+        auto weight = 0.0;
+
+        if (! (fastEnvelope <= 1e-9))
+            weight = clampWeight ((fastEnvelope - slowEnvelope) / fastEnvelope);
+
+        gainDb[i] = (1.0 - weight) * s.sustain + weight * s.attack;
+        weightAtAnEnd[i] = weight == 0.0 || weight == 1.0;
+
+        if (flatShaper)
         {
-            auto weight = 0.0;
-
-            if (! (chain.fastEnvelope <= 1e-9))
-            {
-                weight = (chain.fastEnvelope - chain.slowEnvelope) / chain.fastEnvelope;
-                weight = weight > 1.0 ? 1.0 : (weight < 0.0 ? 0.0 : weight);
-            }
-
-            gainDb[i] = (1.0 - weight) * s.sustain + weight * s.attack;
-            weightAtAnEnd[i] = weight == 0.0 || weight == 1.0;
+            goals[i] = std::pow (10.0, gainDb[i] / 20.0);
+            goalsAllOne = false;
         }
     }
 
-    for (int i = 0; i < numFrames; ++i)
-        goals[i] = flatShaper ? 1.0 : gainGoal (chain, gainDb[i], weightAtAnEnd[i]);
+#if THUDWELL_TONE_SSE2
+    chain.fastEnvelope = _mm_cvtsd_f64 (envelopes);
+    chain.slowEnvelope = _mm_cvtsd_f64 (_mm_unpackhi_pd (envelopes, envelopes));
+#endif
+
+    if (! flatShaper)
+        for (int i = 0; i < numFrames; ++i)
+            goals[i] = gainGoal (chain, gainDb[i], weightAtAnEnd[i]);
 
     int nextUpdate = 0;
     const auto gainCoeff = chain.gainSmoothingCoeff;
 
 #if THUDWELL_TONE_SSE2
     // Both channels in one register: lane for lane the operations of StereoBiquad::processSample.
-    struct Band
-    {
-        __m128d b0, b1, b2, a1, a2, z1, z2;
-    } bands[3];
+    SseBand bands[3];
 
     const auto loadCoefficients = [&]
     {
@@ -193,38 +262,99 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
         bands[b].z2 = _mm_loadu_pd (chain.bands[b].z2.data());
     }
 
-    for (int i = 0; i < numFrames; ++i)
+    // With a flat shaper at rest, a glide step would leave the gain as it is.
+    const auto gainResting = goalsAllOne && restsAt (chain.transientGain, 1.0, gainCoeff);
+    const auto restingShaperGain = (chain.transientGain - 1.0) * chain.transientMix + 1.0;
+
+    // Identity sections whose states are +0 pass a finite input that is not -0 straight
+    // through and keep their states at +0: they can be left out for such a frame.
+    auto bandsPassThrough = false;
+    const auto checkPassThrough = [&]
+    {
+        bandsPassThrough = true;
+        for (const auto& band : chain.bands)
+            bandsPassThrough = bandsPassThrough && isIdentity (band);
+    };
+
+    checkPassThrough();
+    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const auto infinities = _mm_set1_pd (infinity);
+
+    // When nothing moves, the shaper's gain is exactly 1 and the bands pass through, a frame
+    // of plain numbers (finite, not -0) leaves the chain as it came and changes none of its
+    // state: x + (x - x) x eqMix is x. Such frames are only checked.
+    const auto current = inputsOf (s, chain.sampleRate);
+    const auto coefficientsStand = chain.coefficientInputsKnown && std::memcmp (&current, &chain.coefficientInputs, sizeof (current)) == 0;
+    int i = 0;
+
+    if (gainResting && sameBits (restingShaperGain, 1.0) && bandsPassThrough && std::isfinite (chain.eqMix) && coefficientsStand)
+    {
+        const auto floatMagnitude = _mm_set1_epi32 (0x7fffffff);
+        const auto floatInfinity = _mm_set1_epi32 (0x7f800000);
+        const auto negativeZero = _mm_set1_epi32 ((int) 0x80000000u);
+
+        const auto plain = [&] (__m128i bits)
+        {
+            const auto finite = _mm_cmplt_epi32 (_mm_and_si128 (bits, floatMagnitude), floatInfinity);
+            return _mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (_mm_cmpeq_epi32 (bits, negativeZero), finite)));
+        };
+
+        for (; i + 2 <= numFrames; i += 2)
+            if (plain (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames + 2 * i))) != 0xf)
+                break;
+
+        for (; i < numFrames; ++i)
+            if ((plain (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))) & 3) != 3)
+                break;
+
+        // The coefficient updates that fell on the frames passed were of the same inputs.
+        while (nextUpdate < numUpdates && updateFrames[nextUpdate] < i)
+            ++nextUpdate;
+    }
+
+    for (; i < numFrames; ++i)
     {
         if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
         {
             refreshCoefficients (chain, updateInputs[nextUpdate++]);
             loadCoefficients();
+            storeStates (bands, chain);
+            checkPassThrough();
         }
 
-        glide (chain.transientGain, goals[i], gainCoeff);
-        const auto shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
+        auto shaperGain = restingShaperGain;
+
+        if (! gainResting)
+        {
+            glide (chain.transientGain, goals[i], gainCoeff);
+            shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
+        }
 
         const auto input = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
         const auto shaped = _mm_mul_pd (_mm_set1_pd (shaperGain), input);
         auto equalised = shaped;
 
-        for (auto& band : bands)
+        const auto finite = _mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (shaped, magnitude), infinities)) == 3;
+        const auto negativeZero = (_mm_movemask_pd (_mm_cmpeq_pd (shaped, _mm_setzero_pd())) & _mm_movemask_pd (shaped)) != 0;
+
+        if (! (bandsPassThrough && finite && ! negativeZero))
         {
-            const auto y = _mm_add_pd (_mm_mul_pd (band.b0, equalised), band.z1);
-            band.z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (band.b1, equalised), _mm_mul_pd (band.a1, y)), band.z2);
-            band.z2 = _mm_sub_pd (_mm_mul_pd (band.b2, equalised), _mm_mul_pd (band.a2, y));
-            equalised = y;
+            bandsPassThrough = false;
+
+            for (auto& band : bands)
+            {
+                const auto y = _mm_add_pd (_mm_mul_pd (band.b0, equalised), band.z1);
+                band.z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (band.b1, equalised), _mm_mul_pd (band.a1, y)), band.z2);
+                band.z2 = _mm_sub_pd (_mm_mul_pd (band.b2, equalised), _mm_mul_pd (band.a2, y));
+                equalised = y;
+            }
         }
 
         const auto out = _mm_add_pd (shaped, _mm_mul_pd (_mm_sub_pd (equalised, shaped), _mm_set1_pd (eqMixes[i])));
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (frames + 2 * i), _mm_castps_si128 (_mm_cvtpd_ps (out)));
     }
 
-    for (size_t b = 0; b < 3; ++b)
-    {
-        _mm_storeu_pd (chain.bands[b].z1.data(), bands[b].z1);
-        _mm_storeu_pd (chain.bands[b].z2.data(), bands[b].z2);
-    }
+    storeStates (bands, chain);
 #else
     for (int i = 0; i < numFrames; ++i)
     {

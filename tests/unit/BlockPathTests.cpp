@@ -216,7 +216,20 @@ ToneSettings toneSettings (bool eqOn, bool transientOn, double attack, double su
     return s;
 }
 
-// The tone chain's state that decides what comes next.
+// The tone chain's state that decides what comes next, to the bit (NaNs included).
+bool sameState (const ToneChain& a, const ToneChain& b)
+{
+    auto same = bitsOf (a.transientGain) == bitsOf (b.transientGain) && bitsOf (a.fastEnvelope) == bitsOf (b.fastEnvelope)
+                && bitsOf (a.slowEnvelope) == bitsOf (b.slowEnvelope) && bitsOf (a.eqMix) == bitsOf (b.eqMix)
+                && bitsOf (a.transientMix) == bitsOf (b.transientMix);
+
+    for (size_t band = 0; band < a.bands.size(); ++band)
+        for (size_t c = 0; c < 2; ++c)
+            same = same && bitsOf (a.bands[band].z1[c]) == bitsOf (b.bands[band].z1[c]) && bitsOf (a.bands[band].z2[c]) == bitsOf (b.bands[band].z2[c]);
+
+    return same;
+}
+
 double largestStateDifference (const ToneChain& a, const ToneChain& b)
 {
     auto largest = std::abs (a.transientGain - b.transientGain) + std::abs (a.fastEnvelope - b.fastEnvelope)
@@ -245,6 +258,7 @@ TEST (BlockPath, ToneChainMatchesProcessSample)
     // output also where the shaper is off, so that its gain is 1 whatever the goal.
     const Row rows[] = {
         { "neutral", toneSettings (false, false, 0, 0, 0, 0, 0), toneSettings (false, false, 0, 0, 0, 0, 0), true, true },
+        { "neutral, input with -0 and an infinity", toneSettings (false, false, 0, 0, 0, 0, 0), toneSettings (false, false, 0, 0, 0, 0, 0), true, true },
         { "EQ on, flat shaper", toneSettings (true, true, 0, 0, 9, -6, 4), toneSettings (true, true, 0, 0, 9, -6, 4), true, true },
         { "EQ gliding, shaper off", toneSettings (true, false, 6, -4, 12, -9, 6), toneSettings (false, false, 3, -2, -6, 5, -3), true, false },
         { "shaper on, in silence", toneSettings (false, true, 6, -12, 0, 0, 0), toneSettings (false, true, 6, -12, 0, 0, 0), true, true },
@@ -257,10 +271,17 @@ TEST (BlockPath, ToneChainMatchesProcessSample)
     const auto kick = kickFrames (48000, 3);
     const std::vector<float> silence (kick.size(), 0.0f);
 
+    // A -0 leaves the chain as +0, and an infinity turns the filter states into NaNs for good.
+    auto unusual = kick;
+    unusual[2 * 1000 + 1] = -0.0f;
+    unusual[2 * 1001] = -0.0f;
+    unusual[2 * 40000] = std::numeric_limits<float>::infinity();
+
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        const auto& input = std::string (row.what).find ("silence") != std::string::npos ? silence : kick;
+        const auto what = std::string (row.what);
+        const auto& input = what.find ("silence") != std::string::npos ? silence : (what.find ("-0") != std::string::npos ? unusual : kick);
         ToneChain literal, block;
         literal.prepare (48000.0, row.first);
         block.prepare (48000.0, row.first);
@@ -292,7 +313,7 @@ TEST (BlockPath, ToneChainMatchesProcessSample)
             }
 
             if (row.exactState)
-                ASSERT_EQ (largestStateDifference (block, literal), 0.0) << "after frame " << frame + count;
+                ASSERT_TRUE (sameState (block, literal)) << "after frame " << frame + count;
             else
                 ASSERT_LE (largestStateDifference (block, literal), 1.0e-9) << "after frame " << frame + count;
             frame += count;
@@ -601,7 +622,10 @@ TEST (BlockPath, ProcessBlockMatchesTheFrameByFrameChain)
                     const auto actual = fastOut.getSample (c, i);
                     const auto expected = referenceOut.getSample (c, i);
                     if (! row.shaperMoves)
+                    {
                         ASSERT_EQ (bitsOf (actual), bitsOf (expected)) << "block " << blockIndex << ", channel " << c << ", frame " << i;
+                    }
+
                     largestError = std::max (largestError, std::abs ((double) actual - expected));
                 }
 
