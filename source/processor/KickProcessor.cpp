@@ -433,20 +433,23 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
 
     renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
     toneChain.processBlock (frames, numFrames);
-    stereoStage.processBlock (frames, numFrames);
 
     const int numChannels = buffer.getNumChannels();
     float* outLeft = numChannels > 0 ? buffer.getWritePointer (0, firstFrame) : nullptr;
     float* outRight = numChannels > 1 ? buffer.getWritePointer (1, firstFrame) : nullptr;
     const auto smoothing = outputGain.isSmoothing();
     const auto steadyGain = outputGain.getTargetValue();
+    OutputMeter::Feed meter (outputMeter);
 
-    for (int i = 0; i < numFrames; ++i)
-    {
+    // The stereo stage, the volume, the output and the meter in one loop.
+    stereoStage.processBlock (frames,
+                              numFrames,
+                              [&] (int i, float l, float r)
+                              {
         // Without a ramp running, getNextValue returns the target.
         const float gain = smoothing ? outputGain.getNextValue() : steadyGain;
-        float l = frames[2 * i] * gain;
-        float r = frames[2 * i + 1] * gain;
+        l *= gain;
+        r *= gain;
 
         if (numChannels == 1)
         {
@@ -462,9 +465,10 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
 
         frames[2 * i] = l;
         frames[2 * i + 1] = r;
-    }
+        meter.add (l, r);
+    });
 
-    outputMeter.processBlock (frames, numFrames);
+    meter.finish();
     spectrumFifo.pushBlock (frames, numFrames, hostRate);
 }
 

@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDWELL_METER_SSE2 1
-#else
-    #define THUDWELL_METER_SSE2 0
-#endif
-
 namespace
 {
 double largerOf (double a, double b) { return a < b ? b : a; }
@@ -69,54 +62,43 @@ void OutputMeter::process (float left, float right)
 
 void OutputMeter::processBlock (const float* frames, int numFrames)
 {
-    if (numFrames <= 0)
+    Feed feed (*this);
+
+    for (int i = 0; i < numFrames; ++i)
+        feed.add (frames[2 * i], frames[2 * i + 1]);
+
+    feed.finish();
+}
+
+OutputMeter::Feed::Feed (OutputMeter& m) : meter (m)
+{
+#if THUDWELL_METER_SSE2
+    peaks = _mm_set_pd (meter.peakR, meter.peakL);
+    meanSquares = _mm_set_pd (meter.meanSqR, meter.meanSqL);
+    decay = _mm_set1_pd (meter.peakDecay);
+    coeff = _mm_set1_pd (meter.rmsCoeff);
+    magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    one = _mm_set1_pd (1.0);
+    clipped = _mm_setzero_pd();
+    held = meter.maxPeak;
+#endif
+}
+
+void OutputMeter::Feed::finish()
+{
+    // Without a frame the levels stand, RMS included.
+    if (! any)
         return;
 
 #if THUDWELL_METER_SSE2
-    // Left and right side by side. _mm_max_pd (a, b) is a > b ? a : b, so with its arguments
-    // swapped it is largerOf exactly, a NaN included.
-    auto peaks = _mm_set_pd (peakR, peakL);
-    auto meanSquares = _mm_set_pd (meanSqR, meanSqL);
-    const auto decay = _mm_set1_pd (peakDecay);
-    const auto coeff = _mm_set1_pd (rmsCoeff);
-    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    const auto one = _mm_set1_pd (1.0);
-    auto clipped = _mm_setzero_pd();
-    auto held = maxPeak;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const auto input = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
-        const auto a = _mm_and_pd (input, magnitude);
-        peaks = _mm_max_pd (a, _mm_mul_pd (peaks, decay));
-        const auto squares = _mm_mul_pd (a, a);
-        meanSquares = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (meanSquares, squares), coeff), squares);
-        clipped = _mm_or_pd (clipped, _mm_cmpge_pd (a, one));
-
-        const auto m = largerOf (_mm_cvtsd_f64 (a), held);
-        held = largerOf (_mm_cvtsd_f64 (_mm_unpackhi_pd (a, a)), m);
-    }
-
-    peakL = _mm_cvtsd_f64 (peaks);
-    peakR = _mm_cvtsd_f64 (_mm_unpackhi_pd (peaks, peaks));
-    meanSqL = _mm_cvtsd_f64 (meanSquares);
-    meanSqR = _mm_cvtsd_f64 (_mm_unpackhi_pd (meanSquares, meanSquares));
-    maxPeak = held;
-    clip = clip || _mm_movemask_pd (clipped) != 0;
-#else
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const auto a = std::abs ((double) frames[2 * i]);
-        const auto b = std::abs ((double) frames[2 * i + 1]);
-        peakL = largerOf (peakL * peakDecay, a);
-        peakR = largerOf (peakR * peakDecay, b);
-        meanSqL = (meanSqL - a * a) * rmsCoeff + a * a;
-        meanSqR = (meanSqR - b * b) * rmsCoeff + b * b;
-        maxPeak = largerOf (b, largerOf (a, maxPeak));
-        clip = clip || a >= 1.0 || b >= 1.0;
-    }
+    meter.peakL = _mm_cvtsd_f64 (peaks);
+    meter.peakR = _mm_cvtsd_f64 (_mm_unpackhi_pd (peaks, peaks));
+    meter.meanSqL = _mm_cvtsd_f64 (meanSquares);
+    meter.meanSqR = _mm_cvtsd_f64 (_mm_unpackhi_pd (meanSquares, meanSquares));
+    meter.maxPeak = held;
+    meter.clip = meter.clip || _mm_movemask_pd (clipped) != 0;
 #endif
 
-    rmsL = std::sqrt (largerOf (meanSqL, 0.0));
-    rmsR = std::sqrt (largerOf (meanSqR, 0.0));
+    meter.rmsL = std::sqrt (largerOf (meter.meanSqL, 0.0));
+    meter.rmsR = std::sqrt (largerOf (meter.meanSqR, 0.0));
 }

@@ -1,8 +1,6 @@
 #include "processor/StereoMonoStage.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -20,14 +18,6 @@ double clampCutoff (double hz)
 double widthFor (const StereoSettings& s)
 {
     return 1.0 - clampPercent (s.stereoMono) / 100.0;
-}
-
-bool sameBits (double a, double b)
-{
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
 }
 
 void makeHighPass (BiquadCoefficients& c, double cosW0, double sinW0, double divisor)
@@ -127,49 +117,5 @@ void StereoMonoStage::reset()
 
 void StereoMonoStage::processBlock (float* frames, int numFrames)
 {
-    // Parts that a step would leave exactly as they are stay so for the whole block: the targets
-    // only change between blocks.
-    auto nextCutoff = cutoff;
-    nextCutoff = (nextCutoff - cutoffTarget) * cutoffCoeff + cutoffTarget;
-    const auto cutoffResting = sameBits (nextCutoff, cutoff);
-    const auto rampsStill = width.remaining <= 0 && bassMonoMix.remaining <= 0;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        if (! cutoffResting)
-            cutoff = (cutoff - cutoffTarget) * cutoffCoeff + cutoffTarget;
-
-        if (++coefficientCounter >= 32)
-        {
-            coefficientCounter = 0;
-
-            // The coefficients are a pure function of the cutoff and the rate.
-            if (! coefficientsKnown || ! sameBits (cutoff, coefficientCutoff) || ! sameBits (sampleRate, coefficientRate))
-                updateCoefficients();
-        }
-
-        const auto left = frames[2 * i];
-        const auto right = frames[2 * i + 1];
-        const auto l = (double) left;
-        const auto r = (double) right;
-        const auto side = (l - r) * 0.5;
-        const auto highPassed = sideFilter2.processSample (sideFilter1.processSample (side, 0), 0);
-
-        if (! rampsStill)
-        {
-            bassMonoMix.advance();
-            width.advance();
-        }
-
-        const auto m = bassMonoMix.current;
-        const auto w = width.current;
-
-        if (w == 1.0 && m == 0.0)
-            continue;
-
-        const auto mid = (r + l) * 0.5;
-        const auto side2 = (side + (highPassed - side) * m) * w;
-        frames[2 * i] = (float) (mid + side2);
-        frames[2 * i + 1] = (float) (mid - side2);
-    }
+    processBlock (frames, numFrames, [] (int, float, float) {});
 }
