@@ -432,7 +432,15 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
     std::fill (frames, frames + 2 * numFrames, 0.0f);
 
     renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
-    toneChain.processBlock (frames, numFrames);
+
+    // A tone chain at rest that would pass the frames through unchanged only follows their
+    // level, in the loop below; otherwise it takes the run first.
+    const auto toneResting = toneChain.passesThrough (frames, numFrames);
+
+    if (! toneResting)
+        toneChain.processBlock (frames, numFrames);
+
+    ToneChain::Follower toneFollower (toneChain);
 
     const int numChannels = buffer.getNumChannels();
     float* outLeft = numChannels > 0 ? buffer.getWritePointer (0, firstFrame) : nullptr;
@@ -441,11 +449,14 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
     const auto steadyGain = outputGain.getTargetValue();
     OutputMeter::Feed meter (outputMeter);
 
-    // The stereo stage, the volume, the output and the meter in one loop.
-    stereoStage.processBlock (frames,
-                              numFrames,
-                              [&] (int i, float l, float r)
-                              {
+    const auto follow = [&] (float l, float r)
+    {
+        if (toneResting)
+            toneFollower.add (l, r);
+    };
+
+    const auto output = [&] (int i, float l, float r)
+    {
         // Without a ramp running, getNextValue returns the target.
         const float gain = smoothing ? outputGain.getNextValue() : steadyGain;
         l *= gain;
@@ -466,9 +477,17 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
         frames[2 * i] = l;
         frames[2 * i + 1] = r;
         meter.add (l, r);
-    });
+    };
+
+    // The tone chain's followers, the stereo stage, the volume, the output and the meter in
+    // one loop.
+    stereoStage.processBlock (frames, numFrames, follow, output);
 
     meter.finish();
+
+    if (toneResting)
+        toneFollower.finish();
+
     spectrumFifo.pushBlock (frames, numFrames, hostRate);
 }
 

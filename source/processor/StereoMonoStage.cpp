@@ -117,5 +117,7 @@ void StereoMonoStage::reset()
 
 void StereoMonoStage::processBlock (float* frames, int numFrames)
 {
-    processBlock (frames, numFrames, [] (int, float, float) {});
+    const auto nothing = [] (float, float) {};
+    const auto nothingAfter = [] (int, float, float) {};
+    processBlock (frames, numFrames, nothing, nothingAfter);
 }

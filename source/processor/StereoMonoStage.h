@@ -38,11 +38,12 @@ struct StereoMonoStage
     // bit for bit.
     void processBlock (float* frames, int numFrames);
 
-    // processBlock, handing each frame's result to then (i, left, right) as soon as it is
-    // known, so that a caller can run the stages after this one in the same loop: their
-    // dependency chains then overlap with this stage's instead of waiting behind them.
-    template <typename Then>
-    void processBlock (float* frames, int numFrames, Then&& then)
+    // processBlock, showing each frame's input to before (left, right) and handing its result
+    // to then (i, left, right) as soon as it is known, so that a caller can run the stages
+    // around this one in the same loop: their dependency chains then overlap with this
+    // stage's instead of waiting behind them.
+    template <typename Before, typename Then>
+    void processBlock (float* frames, int numFrames, Before&& before, Then&& then)
     {
         // What a step would leave exactly as it is stays so for the whole block: the targets
         // only change between blocks.
@@ -66,6 +67,8 @@ struct StereoMonoStage
 
             const auto left = frames[2 * i];
             const auto right = frames[2 * i + 1];
+            before (left, right);
+
             const auto l = (double) left;
             const auto r = (double) right;
             const auto side = (l - r) * 0.5;

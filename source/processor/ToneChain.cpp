@@ -1,381 +1,14 @@
 #include "processor/ToneChain.h"
 
 #include "processor/BiquadCoefficients.h"
-#include "processor/PowerOfTen.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDWELL_TONE_SSE2 1
-#else
-    #define THUDWELL_TONE_SSE2 0
-#endif
 
 namespace
 {
 double onePoleCoefficient (double rate, double seconds)
 {
     return std::exp (-1.0 / (rate * seconds));
-}
-
-void glide (double& value, double goal, double coefficient)
-{
-    value = (value - goal) * coefficient + goal;
-}
-
-bool sameBits (double a, double b)
-{
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-
-// True when a glide step leaves the value exactly as it is: then it stays so while its goal
-// stands, and the steps can be left out.
-bool restsAt (double value, double goal, double coefficient)
-{
-    auto next = value;
-    glide (next, goal, coefficient);
-    return sameBits (next, value);
-}
-
-ToneChain::CoefficientInputs inputsOf (const ToneSettings& s, double rate)
-{
-    return { s.lowHz, s.lowDb, s.midHz, s.midDb, s.midQ, s.highHz, s.highDb, rate };
-}
-
-void makeCoefficients (ToneChain& chain, const ToneChain::CoefficientInputs& in)
-{
-    chain.coefficientInputs = in;
-    chain.coefficientInputsKnown = true;
-    chain.bands[0].coefficients = makeBandCoefficients (0, in.lowHz, in.lowDb, 1.0, in.sampleRate);
-    chain.bands[1].coefficients = makeBandCoefficients (1, in.midHz, in.midDb, in.midQ, in.sampleRate);
-    chain.bands[2].coefficients = makeBandCoefficients (2, in.highHz, in.highDb, 1.0, in.sampleRate);
-}
-
-// The coefficients are a pure function of their inputs: unchanged inputs, unchanged result.
-void refreshCoefficients (ToneChain& chain, const ToneChain::CoefficientInputs& in)
-{
-    if (! chain.coefficientInputsKnown || std::memcmp (&in, &chain.coefficientInputs, sizeof (in)) != 0)
-        makeCoefficients (chain, in);
-}
-
-// The shaper's gain goal for a level in dB. While the attack weight rests at either end of its
-// range (silence, a steady or falling level, a rising one past the clamp) the level stays put
-// from frame to frame: it gets std::pow itself, remembered, so that the block path matches
-// processSample bit for bit there. A weight in between moves every frame and gets the fast
-// power.
-double gainGoal (ToneChain& chain, double gainDb, bool weightAtAnEnd)
-{
-    // +0 and -0 compare equal here, and both give exactly 1.
-    if (gainDb == chain.exactGoalDb)
-        return chain.exactGoal;
-
-    if (! weightAtAnEnd)
-        return powerOfTen (gainDb / 20.0);
-
-    chain.exactGoalDb = gainDb;
-    chain.exactGoal = std::pow (10.0, gainDb / 20.0);
-    return chain.exactGoal;
-}
-
-#if THUDWELL_TONE_SSE2
-struct SseBand
-{
-    __m128d b0, b1, b2, a1, a2, z1, z2;
-};
-
-void storeStates (const SseBand (&bands)[3], ToneChain& chain)
-{
-    for (size_t b = 0; b < 3; ++b)
-    {
-        _mm_storeu_pd (chain.bands[b].z1.data(), bands[b].z1);
-        _mm_storeu_pd (chain.bands[b].z2.data(), bands[b].z2);
-    }
-}
-#endif
-
-// (1, 0, 0, 0, 0) with every state at +0, to the bit.
-bool isIdentity (const StereoBiquad& band)
-{
-    const auto& c = band.coefficients;
-    return sameBits (c.b0, 1.0) && sameBits (c.b1, 0.0) && sameBits (c.b2, 0.0) && sameBits (c.a1, 0.0) && sameBits (c.a2, 0.0)
-           && sameBits (band.z1[0], 0.0) && sameBits (band.z1[1], 0.0) && sameBits (band.z2[0], 0.0) && sameBits (band.z2[1], 0.0);
-}
-
-// weight > 1 ? 1 : (weight < 0 ? 0 : weight), without branches: _mm_max_sd (a, b) is
-// a > b ? a : b and _mm_min_sd (a, b) is a < b ? a : b, a NaN weight passing through as there.
-inline double clampWeight (double weight)
-{
-#if THUDWELL_TONE_SSE2
-    const auto w = _mm_set_sd (weight);
-    return _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (1.0), _mm_max_sd (_mm_setzero_pd(), w)));
-#else
-    return weight > 1.0 ? 1.0 : (weight < 0.0 ? 0.0 : weight);
-#endif
-}
-
-constexpr int chunkFrames = 64;
-
-// processBlock on at most chunkFrames frames, in three passes: settings, envelopes and the
-// shaper's level in dB, frame by frame; the gain goals; then the shaper's gain and the bands.
-void processChunk (ToneChain& chain, float* frames, int numFrames)
-{
-    auto& s = chain.smoothedSettings;
-    const auto& t = chain.targetSettings;
-    const auto k = chain.smoothingCoeff;
-    const auto eqGoal = t.eqOn ? 1.0 : 0.0;
-    const auto transientGoal = t.transientOn ? 1.0 : 0.0;
-
-    const auto settled = restsAt (s.attack, t.attack, k) && restsAt (s.sustain, t.sustain, k) && restsAt (s.lowHz, t.lowHz, k)
-                         && restsAt (s.lowDb, t.lowDb, k) && restsAt (s.midHz, t.midHz, k) && restsAt (s.midDb, t.midDb, k)
-                         && restsAt (s.midQ, t.midQ, k) && restsAt (s.highHz, t.highHz, k) && restsAt (s.highDb, t.highDb, k)
-                         && restsAt (chain.eqMix, eqGoal, k) && restsAt (chain.transientMix, transientGoal, k);
-
-    // With both gains at 0 dB the goal is 10^0 = 1, whatever the attack weight.
-    const auto flatShaper = settled && s.attack == 0.0 && s.sustain == 0.0;
-
-    double gainDb[chunkFrames], goals[chunkFrames], eqMixes[chunkFrames], transientMixes[chunkFrames];
-    bool weightAtAnEnd[chunkFrames];
-    int updateFrames[chunkFrames / 32 + 1];
-    ToneChain::CoefficientInputs updateInputs[chunkFrames / 32 + 1];
-    int numUpdates = 0;
-    const auto infinity = std::numeric_limits<double>::infinity();
-    auto goalsAllOne = flatShaper;
-
-    if (flatShaper)
-        std::fill (goals, goals + numFrames, 1.0);
-
-#if THUDWELL_TONE_SSE2
-    auto envelopes = _mm_set_pd (chain.slowEnvelope, chain.fastEnvelope);
-    const auto attackCoefficients = _mm_set_pd (chain.slowAttackCoeff, chain.fastAttackCoeff);
-    const auto releaseCoefficients = _mm_set_pd (chain.slowReleaseCoeff, chain.fastReleaseCoeff);
-#endif
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        if (! settled)
-        {
-            glide (s.attack, t.attack, k);
-            glide (s.sustain, t.sustain, k);
-            glide (s.lowHz, t.lowHz, k);
-            glide (s.lowDb, t.lowDb, k);
-            glide (s.midHz, t.midHz, k);
-            glide (s.midDb, t.midDb, k);
-            glide (s.midQ, t.midQ, k);
-            glide (s.highHz, t.highHz, k);
-            glide (s.highDb, t.highDb, k);
-            glide (chain.eqMix, eqGoal, k);
-            glide (chain.transientMix, transientGoal, k);
-        }
-
-        eqMixes[i] = chain.eqMix;
-        transientMixes[i] = chain.transientMix;
-
-        if (++chain.coefficientCounter >= 32)
-        {
-            chain.coefficientCounter = 0;
-            updateFrames[numUpdates] = i;
-            updateInputs[numUpdates++] = inputsOf (s, chain.sampleRate);
-        }
-
-        const auto absLeft = std::abs (frames[2 * i]);
-        const auto absRight = std::abs (frames[2 * i + 1]);
-        const auto level = (double) (absLeft > absRight ? absLeft : absRight);
-
-#if THUDWELL_TONE_SSE2
-        // Both followers in one register and their coefficients picked by a mask rather than a
-        // branch, which the rise and fall of every cycle of a kick would keep mispredicting.
-        const auto levels = _mm_set1_pd (level);
-        const auto rising = _mm_cmpgt_pd (levels, envelopes);
-        const auto coefficients = _mm_or_pd (_mm_and_pd (rising, attackCoefficients), _mm_andnot_pd (rising, releaseCoefficients));
-        envelopes = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (envelopes, levels), coefficients), levels);
-        const auto fastEnvelope = _mm_cvtsd_f64 (envelopes);
-        const auto slowEnvelope = _mm_cvtsd_f64 (_mm_unpackhi_pd (envelopes, envelopes));
-#else
-        glide (chain.fastEnvelope, level, level > chain.fastEnvelope ? chain.fastAttackCoeff : chain.fastReleaseCoeff);
-        glide (chain.slowEnvelope, level, level > chain.slowEnvelope ? chain.slowAttackCoeff : chain.slowReleaseCoeff);
-        const auto fastEnvelope = chain.fastEnvelope;
-        const auto slowEnvelope = chain.slowEnvelope;
-#endif
-
-        // A flat shaper's goal is 1 while the weight is a number, that is while both followers
-        // are finite; an infinite input makes them NaN, and the goal with them.
-        if (flatShaper && std::abs (fastEnvelope) < infinity && std::abs (slowEnvelope) < infinity)
-            continue;
-
-        auto weight = 0.0;
-
-        if (! (fastEnvelope <= 1e-9))
-            weight = clampWeight ((fastEnvelope - slowEnvelope) / fastEnvelope);
-
-        gainDb[i] = (1.0 - weight) * s.sustain + weight * s.attack;
-        weightAtAnEnd[i] = weight == 0.0 || weight == 1.0;
-
-        if (flatShaper)
-        {
-            goals[i] = std::pow (10.0, gainDb[i] / 20.0);
-            goalsAllOne = false;
-        }
-    }
-
-#if THUDWELL_TONE_SSE2
-    chain.fastEnvelope = _mm_cvtsd_f64 (envelopes);
-    chain.slowEnvelope = _mm_cvtsd_f64 (_mm_unpackhi_pd (envelopes, envelopes));
-#endif
-
-    if (! flatShaper)
-        for (int i = 0; i < numFrames; ++i)
-            goals[i] = gainGoal (chain, gainDb[i], weightAtAnEnd[i]);
-
-    int nextUpdate = 0;
-    const auto gainCoeff = chain.gainSmoothingCoeff;
-
-#if THUDWELL_TONE_SSE2
-    // Both channels in one register: lane for lane the operations of StereoBiquad::processSample.
-    SseBand bands[3];
-
-    const auto loadCoefficients = [&]
-    {
-        for (size_t b = 0; b < 3; ++b)
-        {
-            const auto& c = chain.bands[b].coefficients;
-            bands[b].b0 = _mm_set1_pd (c.b0);
-            bands[b].b1 = _mm_set1_pd (c.b1);
-            bands[b].b2 = _mm_set1_pd (c.b2);
-            bands[b].a1 = _mm_set1_pd (c.a1);
-            bands[b].a2 = _mm_set1_pd (c.a2);
-        }
-    };
-
-    loadCoefficients();
-
-    for (size_t b = 0; b < 3; ++b)
-    {
-        bands[b].z1 = _mm_loadu_pd (chain.bands[b].z1.data());
-        bands[b].z2 = _mm_loadu_pd (chain.bands[b].z2.data());
-    }
-
-    // With a flat shaper at rest, a glide step would leave the gain as it is.
-    const auto gainResting = goalsAllOne && restsAt (chain.transientGain, 1.0, gainCoeff);
-    const auto restingShaperGain = (chain.transientGain - 1.0) * chain.transientMix + 1.0;
-
-    // Identity sections whose states are +0 pass a finite input that is not -0 straight
-    // through and keep their states at +0: they can be left out for such a frame.
-    auto bandsPassThrough = false;
-    const auto checkPassThrough = [&]
-    {
-        bandsPassThrough = true;
-        for (const auto& band : chain.bands)
-            bandsPassThrough = bandsPassThrough && isIdentity (band);
-    };
-
-    checkPassThrough();
-    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    const auto infinities = _mm_set1_pd (infinity);
-
-    // When nothing moves, the shaper's gain is exactly 1 and the bands pass through, a frame
-    // of plain numbers (finite, not -0) leaves the chain as it came and changes none of its
-    // state: x + (x - x) x eqMix is x. Such frames are only checked.
-    const auto current = inputsOf (s, chain.sampleRate);
-    const auto coefficientsStand = chain.coefficientInputsKnown && std::memcmp (&current, &chain.coefficientInputs, sizeof (current)) == 0;
-    int i = 0;
-
-    if (gainResting && sameBits (restingShaperGain, 1.0) && bandsPassThrough && std::isfinite (chain.eqMix) && coefficientsStand)
-    {
-        const auto floatMagnitude = _mm_set1_epi32 (0x7fffffff);
-        const auto floatInfinity = _mm_set1_epi32 (0x7f800000);
-        const auto negativeZero = _mm_set1_epi32 ((int) 0x80000000u);
-
-        const auto plain = [&] (__m128i bits)
-        {
-            const auto finite = _mm_cmplt_epi32 (_mm_and_si128 (bits, floatMagnitude), floatInfinity);
-            return _mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (_mm_cmpeq_epi32 (bits, negativeZero), finite)));
-        };
-
-        for (; i + 2 <= numFrames; i += 2)
-            if (plain (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames + 2 * i))) != 0xf)
-                break;
-
-        for (; i < numFrames; ++i)
-            if ((plain (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))) & 3) != 3)
-                break;
-
-        // The coefficient updates that fell on the frames passed were of the same inputs.
-        while (nextUpdate < numUpdates && updateFrames[nextUpdate] < i)
-            ++nextUpdate;
-    }
-
-    for (; i < numFrames; ++i)
-    {
-        if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
-        {
-            refreshCoefficients (chain, updateInputs[nextUpdate++]);
-            loadCoefficients();
-            storeStates (bands, chain);
-            checkPassThrough();
-        }
-
-        auto shaperGain = restingShaperGain;
-
-        if (! gainResting)
-        {
-            glide (chain.transientGain, goals[i], gainCoeff);
-            shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
-        }
-
-        const auto input = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
-        const auto shaped = _mm_mul_pd (_mm_set1_pd (shaperGain), input);
-        auto equalised = shaped;
-
-        const auto finite = _mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (shaped, magnitude), infinities)) == 3;
-        const auto negativeZero = (_mm_movemask_pd (_mm_cmpeq_pd (shaped, _mm_setzero_pd())) & _mm_movemask_pd (shaped)) != 0;
-
-        if (! (bandsPassThrough && finite && ! negativeZero))
-        {
-            bandsPassThrough = false;
-
-            for (auto& band : bands)
-            {
-                const auto y = _mm_add_pd (_mm_mul_pd (band.b0, equalised), band.z1);
-                band.z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (band.b1, equalised), _mm_mul_pd (band.a1, y)), band.z2);
-                band.z2 = _mm_sub_pd (_mm_mul_pd (band.b2, equalised), _mm_mul_pd (band.a2, y));
-                equalised = y;
-            }
-        }
-
-        const auto out = _mm_add_pd (shaped, _mm_mul_pd (_mm_sub_pd (equalised, shaped), _mm_set1_pd (eqMixes[i])));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (frames + 2 * i), _mm_castps_si128 (_mm_cvtpd_ps (out)));
-    }
-
-    storeStates (bands, chain);
-#else
-    for (int i = 0; i < numFrames; ++i)
-    {
-        if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
-            refreshCoefficients (chain, updateInputs[nextUpdate++]);
-
-        glide (chain.transientGain, goals[i], gainCoeff);
-        const auto shaperGain = (chain.transientGain - 1.0) * transientMixes[i] + 1.0;
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto shaped = shaperGain * (double) frames[2 * i + channel];
-            auto equalised = shaped;
-
-            for (auto& band : chain.bands)
-                equalised = band.processSample (equalised, channel);
-
-            frames[2 * i + channel] = (float) (shaped + (equalised - shaped) * eqMixes[i]);
-        }
-    }
-#endif
 }
 } // namespace
 
@@ -413,7 +46,22 @@ void ToneChain::reset()
 
 void ToneChain::updateCoefficients()
 {
-    makeCoefficients (*this, inputsOf (smoothedSettings, sampleRate));
+    makeCoefficients (currentCoefficientInputs());
+}
+
+ToneChain::CoefficientInputs ToneChain::currentCoefficientInputs() const
+{
+    const auto& s = smoothedSettings;
+    return { s.lowHz, s.lowDb, s.midHz, s.midDb, s.midQ, s.highHz, s.highDb, sampleRate };
+}
+
+void ToneChain::makeCoefficients (const CoefficientInputs& in)
+{
+    coefficientInputs = in;
+    coefficientInputsKnown = true;
+    bands[0].coefficients = makeBandCoefficients (0, in.lowHz, in.lowDb, 1.0, in.sampleRate);
+    bands[1].coefficients = makeBandCoefficients (1, in.midHz, in.midDb, in.midQ, in.sampleRate);
+    bands[2].coefficients = makeBandCoefficients (2, in.highHz, in.highDb, 1.0, in.sampleRate);
 }
 
 StereoFrame ToneChain::processSample (float left, float right)
@@ -478,10 +126,4 @@ StereoFrame ToneChain::processSample (float left, float right)
     out.left = processChannel (left, 0);
     out.right = processChannel (right, 1);
     return out;
-}
-
-void ToneChain::processBlock (float* frames, int numFrames)
-{
-    for (int start = 0; start < numFrames; start += chunkFrames)
-        processChunk (*this, frames + 2 * start, std::min (chunkFrames, numFrames - start));
 }

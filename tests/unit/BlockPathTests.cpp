@@ -538,18 +538,29 @@ void setParameter (KickProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-std::unique_ptr<KickProcessor> playingProcessor (const juce::MemoryBlock& wav, bool shaperMoves)
+enum class Stages
+{
+    neutral,
+    allButAMovingShaper,
+    all
+};
+
+std::unique_ptr<KickProcessor> playingProcessor (const juce::MemoryBlock& wav, Stages stages)
 {
     auto p = std::make_unique<KickProcessor>();
     p->setRateAndBufferSizeDetails (48000.0, 512);
     p->prepareToPlay (48000.0, 512);
     EXPECT_TRUE (p->loadSampleFromMemory (wav, "kick.wav", "/samples/kick.wav"));
+    setParameter (*p, "length", 300.0f);
 
-    for (const auto& [id, value] : { std::pair { "eqOn", 1.0f }, { "lowDb", 5.0f }, { "midDb", -4.0f }, { "highDb", 3.0f }, { "transientOn", 1.0f }, { "stereoMono", 35.0f }, { "bassMonoOn", 1.0f }, { "length", 300.0f }, { "velocity", 1.0f } })
+    if (stages == Stages::neutral)
+        return p;
+
+    for (const auto& [id, value] : { std::pair { "eqOn", 1.0f }, { "lowDb", 5.0f }, { "midDb", -4.0f }, { "highDb", 3.0f }, { "transientOn", 1.0f }, { "stereoMono", 35.0f }, { "bassMonoOn", 1.0f }, { "velocity", 1.0f } })
         setParameter (*p, id, value);
 
-    setParameter (*p, "attack", shaperMoves ? 6.0f : 0.0f);
-    setParameter (*p, "sustain", shaperMoves ? -5.0f : 0.0f);
+    setParameter (*p, "attack", stages == Stages::all ? 6.0f : 0.0f);
+    setParameter (*p, "sustain", stages == Stages::all ? -5.0f : 0.0f);
     p->prepareToPlay (48000.0, 512);
     return p;
 }
@@ -571,17 +582,23 @@ TEST (BlockPath, ProcessBlockMatchesTheFrameByFrameChain)
     struct Row
     {
         const char* what;
-        bool shaperMoves;
+        Stages stages;
         int outputChannels;
     };
 
-    const Row rows[] = { { "every stage on, shaper flat", false, 2 }, { "mono output", false, 1 }, { "every stage on, shaper moving", true, 2 } };
+    const Row rows[] = {
+        { "neutral settings", Stages::neutral, 2 },
+        { "every stage on, shaper flat", Stages::allButAMovingShaper, 2 },
+        { "mono output", Stages::allButAMovingShaper, 1 },
+        { "every stage on, shaper moving", Stages::all, 2 },
+    };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        auto fast = playingProcessor (wav, row.shaperMoves);
-        auto reference = playingProcessor (wav, row.shaperMoves);
+        auto fast = playingProcessor (wav, row.stages);
+        auto reference = playingProcessor (wav, row.stages);
+        const auto exact = row.stages != Stages::all;
         std::mt19937 random (23);
         auto largestError = 0.0;
 
@@ -621,7 +638,7 @@ TEST (BlockPath, ProcessBlockMatchesTheFrameByFrameChain)
                 {
                     const auto actual = fastOut.getSample (c, i);
                     const auto expected = referenceOut.getSample (c, i);
-                    if (! row.shaperMoves)
+                    if (exact)
                     {
                         ASSERT_EQ (bitsOf (actual), bitsOf (expected)) << "block " << blockIndex << ", channel " << c << ", frame " << i;
                     }
@@ -636,8 +653,10 @@ TEST (BlockPath, ProcessBlockMatchesTheFrameByFrameChain)
             fast->spectrumFifo.readyFlag.store (false);
             reference->spectrumFifo.readyFlag.store (false);
 
-            if (! row.shaperMoves)
+            if (exact)
             {
+                ASSERT_TRUE (sameState (Access::toneChain (*fast), Access::toneChain (*reference)));
+                ASSERT_EQ (Access::toneChain (*fast).coefficientCounter, Access::toneChain (*reference).coefficientCounter);
                 const auto& a = Access::outputMeter (*fast);
                 const auto& b = Access::outputMeter (*reference);
                 ASSERT_EQ (bitsOf (a.peakL), bitsOf (b.peakL));
