@@ -360,6 +360,8 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
 
     storeStates (bands, chain);
 #else
+    static_cast<void> (goalsAllOne); // the plain path takes no shortcut
+
     for (int i = 0; i < numFrames; ++i)
     {
         if (nextUpdate < numUpdates && updateFrames[nextUpdate] == i)
