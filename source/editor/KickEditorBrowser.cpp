@@ -3,16 +3,6 @@
 #include "editor/SampleFolder.h"
 #include "processor/KickProcessor.h"
 
-namespace
-{
-// A path that names a file on this system by itself. A relative, "~" or foreign path (a state
-// saved on another system) would otherwise be resolved against the host's working folder.
-bool isAbsoluteLocalPath (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path);
-}
-} // namespace
-
 void KickEditor::rescanFolder (const juce::File& folder)
 {
     currentFolder = folder;
@@ -149,7 +139,7 @@ void KickEditor::selectNextKick()
 
 bool KickEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (files.isEmpty() || ! isAbsoluteLocalPath (files[0]))
+    if (files.isEmpty() || ! SampleFolder::isAbsoluteLocalPath (files[0]))
         return false;
 
     const juce::File first (files[0]);
@@ -158,7 +148,7 @@ bool KickEditor::isInterestedInFileDrag (const juce::StringArray& files)
 
 void KickEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (files.isEmpty() || ! isAbsoluteLocalPath (files[0]))
+    if (files.isEmpty() || ! SampleFolder::isAbsoluteLocalPath (files[0]))
         return;
 
     const juce::File first (files[0]);

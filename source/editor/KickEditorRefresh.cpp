@@ -1,15 +1,15 @@
 #include "editor/KickEditor.h"
 
+#include "editor/SampleFolder.h"
 #include "processor/KickProcessor.h"
 
 namespace
 {
-// The amounts that light "Mono" and "Stereo". The parameter holds values on a 0.01 grid in
-// single precision, so the threshold is taken with a margin far below half a step: 99.99
-// lights "Mono" however it rounded on its way in, 99.98 does not.
-constexpr float gridMargin = 0.0025f;
-constexpr float fullMonoAmount = 99.99f - gridMargin;
-constexpr float fullStereoAmount = 0.01f + gridMargin;
+// The amounts that light "Mono" and "Stereo", compared in single precision as the parameter
+// holds them: 99.99 lands on 99.99f exactly and lights "Mono" (in double it would not), 99.98
+// does not.
+constexpr float fullMonoAmount = 99.99f;
+constexpr float fullStereoAmount = 0.01f;
 
 juce::String describeSample (const KickSample& sample)
 {
@@ -31,8 +31,8 @@ void KickEditor::timerCallback()
 
             // A path saved on another system is not resolved against the host's working
             // folder: the browser follows only a folder that this system can name.
-            const auto folder = juce::File::isAbsolutePath (sample->path) ? juce::File (sample->path).getParentDirectory()
-                                                                          : juce::File();
+            const auto folder = SampleFolder::isAbsoluteLocalPath (sample->path) ? juce::File (sample->path).getParentDirectory()
+                                                                                 : juce::File();
 
             if (folder != juce::File() && folder.isDirectory() && folder != currentFolder)
                 rescanFolder (folder);

@@ -10,6 +10,16 @@ bool hasSampleExtension (const juce::File& file)
     return file.hasFileExtension (sampleExtensions);
 }
 
+bool isAbsoluteLocalPath (const juce::String& path)
+{
+#if JUCE_WINDOWS
+    return juce::File::isAbsolutePath (path);
+#else
+    // The framework also counts "~" as absolute here.
+    return path.startsWithChar ('/');
+#endif
+}
+
 juce::Array<juce::File> scan (const juce::File& folder)
 {
     juce::Array<juce::File> files;
