@@ -3,6 +3,9 @@
 // the message thread, so they hold up the window while they run.
 
 #include "editor/SampleFolder.h"
+#include "processor/KickProcessor.h"
+#include "support/AudioFileBytes.h"
+#include "support/KickEditorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +81,39 @@ void BM_SearchKeystroke (benchmark::State& state)
 
     state.counters["rows"] = (double) rows.size();
 }
+
+// The same keystroke through the window: the search box's callback rebuilds the rows, updates
+// the list box and selects the loaded sample's row.
+void BM_EditorSearchKeystroke (benchmark::State& state)
+{
+    auto& fixture = LargeFolder::get();
+    KickProcessor processor;
+    KickEditor editor (processor);
+    KickEditorTestAccess ui (editor);
+    ui.rescan (fixture.folder);
+
+    // The folder's files are empty; the loaded sample only names one of them.
+    const auto loaded = ui.allFiles()[ui.allFiles().size() / 2];
+    juce::AudioBuffer<float> kick (1, 4800);
+    kick.clear();
+    processor.loadSampleFromMemory (makeWavBytes (kick, 48000.0, 16), loaded.getFileName(), loaded.getFullPathName());
+    ui.tick();
+
+    bool longer = true;
+    for (auto _ : state)
+    {
+        // Alternate between typing a character and deleting it, as someone trying names does.
+        ui.searchBox().setText (longer ? "808 1" : "808 ", false);
+        ui.searchBox().onTextChange();
+        longer = ! longer;
+    }
+
+    state.counters["rows"] = (double) ui.rows().size();
+    if (processor.getCurrentSample() == nullptr || processor.getCurrentSample()->path != loaded.getFullPathName())
+        state.SkipWithError ("the loaded sample is not the one selected");
+}
 } // namespace
 
 BENCHMARK (BM_ScanAndSortFolder)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (BM_SearchKeystroke)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (BM_EditorSearchKeystroke)->Unit (benchmark::kMillisecond)->MinTime (0.5);
