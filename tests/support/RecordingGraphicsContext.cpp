@@ -103,12 +103,16 @@ std::vector<RecordingGraphicsContext::TextRun> RecordingGraphicsContext::textRun
         const auto character = call.character != 0 ? call.character : (juce::juce_wchar) '?';
         const auto x = call.bounds.getX();
 
+        const auto spaceWidth = call.font.getStringWidthFloat (" ");
+        const auto gap = previous != nullptr ? x - previous->bounds.getRight() : 0.0f;
+
         const auto continuesRun = previous != nullptr
                                   && previous->font == call.font
                                   && previous->fill == call.fill
                                   && previous->deviceTransform == call.deviceTransform
                                   && std::abs (previous->bounds.getBottom() - call.bounds.getBottom()) < 0.01f
-                                  && x >= previous->bounds.getX();
+                                  && x >= previous->bounds.getX()
+                                  && gap <= spaceWidth * 3.5f;
 
         if (! continuesRun)
         {
@@ -122,9 +126,6 @@ std::vector<RecordingGraphicsContext::TextRun> RecordingGraphicsContext::textRun
         else
         {
             // The framework skips whitespace glyphs; a gap of about a space's width is one.
-            const auto gap = x - previous->bounds.getRight();
-            const auto spaceWidth = call.font.getStringWidthFloat (" ");
-
             if (spaceWidth > 0.0f && gap > spaceWidth * 0.5f)
                 runs.back().text += juce::String::repeatedString (" ", juce::roundToInt (gap / spaceWidth));
         }

@@ -65,7 +65,9 @@ public:
     };
 
     // A line of text as drawn: consecutive glyphs on one baseline with one font and fill.
-    // Spaces, which the framework does not draw, are restored from the gaps between glyphs.
+    // Spaces, which the framework does not draw, are restored from the gaps between glyphs;
+    // a gap wider than three spaces starts a new run, as the context cannot see where one
+    // drawText call ends and the next begins.
     struct TextRun
     {
         juce::String text;
