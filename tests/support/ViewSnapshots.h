@@ -21,7 +21,8 @@ inline juce::Image paint (juce::Component& component, float scale = 1.0f)
     return image;
 }
 
-// Writes the image as <name>.png into the build tree's artefact folder, for a person to look at.
+// Writes the image as <name>.png into the build tree's artefact folder, for a person to look
+// at: drawn over a dark backdrop like the window's, as light texts vanish on a viewer's white.
 inline juce::File save (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::File (THUDWELL_ARTEFACT_DIR);
@@ -29,8 +30,15 @@ inline juce::File save (const juce::Image& image, const juce::String& name)
     auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
 
+    juce::Image composed (juce::Image::RGB, image.getWidth(), image.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (composed);
+        g.fillAll (juce::Colour (0xff101c26));
+        g.drawImageAt (image, 0, 0);
+    }
+
     juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
+    juce::PNGImageFormat().writeImageToStream (composed, stream);
     return file;
 }
 

@@ -57,7 +57,8 @@ struct WaveFixture : public ::testing::Test
 
     RecordingGraphicsContext record()
     {
-        RecordingGraphicsContext recorder (wave.getLocalBounds());
+        // No clip at the view's edge: what would fall outside it is logged too.
+        RecordingGraphicsContext recorder (wave.getLocalBounds().expanded (10000));
         juce::Graphics g (recorder);
         wave.paint (g);
         return recorder;
