@@ -77,12 +77,12 @@ float xAt (double milliseconds, double duration = 1000.0)
     return plotLeft + plotWidth * (float) (milliseconds / duration);
 }
 
-// The 600 overview columns: the lines of thickness 1.2 drawn as paths in the plot.
+// The 600 overview columns: vertical lines 1.2 wide.
 std::vector<RecordingGraphicsContext::Call> columnsOf (const RecordingGraphicsContext& recorder)
 {
     std::vector<RecordingGraphicsContext::Call> columns;
 
-    for (const auto& call : recorder.callsOf (Kind::fillPath))
+    for (const auto& call : recorder.drawingCalls())
         if (std::abs (call.bounds.getWidth() - 1.2f) < 0.01f)
             columns.push_back (call);
 
@@ -358,15 +358,15 @@ TEST_F (WaveFixture, GeometryStaysFiniteAndInsideWhateverTheAtomicsHold)
             ASSERT_TRUE (view.contains (b)) << b.toString();
         }
 
-        // Markers, playhead and region edges all inside the plot (a one-pixel line at the
-        // right edge, as the last grid line, covers the pixel just past it).
+        // Grid, regions, columns, markers and playhead all inside the plot (26 to 121 high);
+        // the first column's line reaches 0.6 left of it, and a one-pixel line at the right
+        // edge, as the last grid line, covers the pixel just past it.
         for (const auto& call : recorder.callsOf (Kind::fillRect))
         {
-            if (call.bounds.getHeight() == 95.0f)
-            {
-                ASSERT_GE (call.bounds.getX(), plotLeft);
-                ASSERT_LE (call.bounds.getRight(), plotLeft + plotWidth + 1.0f);
-            }
+            ASSERT_GE (call.bounds.getX(), plotLeft - 0.6f) << call.bounds.toString();
+            ASSERT_LE (call.bounds.getRight(), plotLeft + plotWidth + 1.0f) << call.bounds.toString();
+            ASSERT_GE (call.bounds.getY(), 26.0f) << call.bounds.toString();
+            ASSERT_LE (call.bounds.getBottom(), 121.0f) << call.bounds.toString();
         }
     };
 
