@@ -138,6 +138,16 @@ std::vector<RecordingGraphicsContext::TextRun> RecordingGraphicsContext::textRun
     return runs;
 }
 
+std::vector<juce::String> RecordingGraphicsContext::texts() const
+{
+    std::vector<juce::String> result;
+
+    for (const auto& run : textRuns())
+        result.push_back (run.text);
+
+    return result;
+}
+
 juce::juce_wchar RecordingGraphicsContext::characterOf (const juce::Font& font, int glyph)
 {
     const auto key = font.getTypefaceName() + "/" + font.getTypefaceStyle();
@@ -246,7 +256,7 @@ void RecordingGraphicsContext::excludeClipRectangle (const juce::Rectangle<int>&
 
     // Under a rotation or shear the excluded area is not a device rectangle; keep the
     // larger clip, which only makes the standalone clip a little generous.
-    if (state.transform.isOnlyTranslation() || (state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f))
+    if (state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f)
         state.deviceClip.subtract (area.toFloat().transformedBy (state.transform).getSmallestIntegerContainer());
 }
 

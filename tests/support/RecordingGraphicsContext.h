@@ -87,6 +87,8 @@ public:
     // Only the calls that put something on the device, in order.
     std::vector<Call> drawingCalls() const;
     std::vector<TextRun> textRuns() const;
+    // Just the runs' texts, in drawing order.
+    std::vector<juce::String> texts() const;
     void clear() { calls.clear(); }
 
     bool isVectorDevice() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RecordingGraphicsContext.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ostream>
@@ -19,6 +21,16 @@ inline juce::Image paint (juce::Component& component, float scale = 1.0f)
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, false);
     return image;
+}
+
+// The drawing calls of the component's own paint, with no clip at its edges: what would
+// fall outside the view is logged too.
+inline RecordingGraphicsContext record (juce::Component& component)
+{
+    RecordingGraphicsContext recorder (component.getLocalBounds().expanded (10000));
+    juce::Graphics g (recorder);
+    component.paint (g);
+    return recorder;
 }
 
 // Writes the image as <name>.png into the build tree's artefact folder, for a person to look

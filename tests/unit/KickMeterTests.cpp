@@ -35,14 +35,7 @@ struct MeterFixture : public ::testing::Test
         processor.meterClip.store (clip);
     }
 
-    RecordingGraphicsContext record()
-    {
-        // No clip at the view's edge: what would fall outside it is logged too.
-        RecordingGraphicsContext recorder (meter.getLocalBounds().expanded (10000));
-        juce::Graphics g (recorder);
-        meter.paint (g);
-        return recorder;
-    }
+    RecordingGraphicsContext record() { return ViewSnapshots::record (meter); }
 
     KickProcessor processor;
     KickMeter meter { processor };
@@ -71,16 +64,6 @@ std::vector<juce::Rectangle<float>> markersOf (const RecordingGraphicsContext& r
     return markers;
 }
 
-std::vector<juce::String> textsOf (const RecordingGraphicsContext& recorder)
-{
-    std::vector<juce::String> texts;
-
-    for (const auto& run : recorder.textRuns())
-        texts.push_back (run.text);
-
-    return texts;
-}
-
 int countWithAlpha (const std::vector<RecordingGraphicsContext::Call>& calls, float alpha)
 {
     int count = 0;
@@ -98,7 +81,7 @@ TEST_F (MeterFixture, SilentMeterShowsDimBarsMarkersAtTheBottomAndNoReadings)
     const auto recorder = record();
 
     const std::vector<juce::String> texts { "OUTPUT", "dBFS", "-60", "-54", "-48", "-42", "-36", "-30", "-24", "-18", "-12", "-6", "0", "L", "R", "PEAK", "-- dB", "RMS", "-- dB", "MAX", "-- dB", "NO CLIP" };
-    EXPECT_EQ (textsOf (recorder), texts);
+    EXPECT_EQ (recorder.texts(), texts);
 
     // 74 segments a channel, 3 high with 2-pixel gaps, from y 436 up to 71.
     const auto segments = segmentsOf (recorder);
@@ -151,7 +134,7 @@ TEST_F (MeterFixture, FullScalePeakWithHalfScaleRms)
     const std::vector<juce::Rectangle<float>> markers { { 42.0f, 70.0f, 26.0f, 2.0f }, { 85.0f, 70.0f, 26.0f, 2.0f } };
     EXPECT_EQ (markersOf (recorder), markers);
 
-    const auto texts = textsOf (recorder);
+    const auto texts = recorder.texts();
     ASSERT_EQ (texts.size(), 22u);
     EXPECT_EQ (texts[16], "0.0 dB");
     EXPECT_EQ (texts[18], "-6.0 dB");
@@ -167,7 +150,7 @@ TEST_F (MeterFixture, ReadoutsCombineTheChannels)
     processor.meterRmsRight.store (0.0f);
     processor.meterMaxPeak.store (1.0e-5f);
 
-    const auto texts = textsOf (record());
+    const auto texts = record().texts();
     ASSERT_EQ (texts.size(), 22u);
     EXPECT_EQ (texts[16], "-6.0 dB");
     EXPECT_EQ (texts[18], juce::String (juce::Decibels::gainToDecibels (0.3f * std::sqrt (0.5f)), 1) + " dB");
@@ -273,7 +256,7 @@ TEST_F (MeterFixture, GeometryStaysOnTheScaleWhateverTheAtomicsHold)
 
         if (c.readout != nullptr)
         {
-            const auto texts = textsOf (recorder);
+            const auto texts = recorder.texts();
             ASSERT_EQ (texts.size(), 22u);
             EXPECT_EQ (texts[16], c.readout);
         }
@@ -327,7 +310,7 @@ TEST_F (MeterFixture, MeterNoTallerThanItsFixedPartsDrawsNothingInverted)
         }
 
         // The readouts and the clip box are still drawn.
-        const auto texts = textsOf (recorder);
+        const auto texts = recorder.texts();
         ASSERT_FALSE (texts.empty());
         EXPECT_EQ (texts.back(), "NO CLIP");
     }

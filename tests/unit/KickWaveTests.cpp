@@ -55,14 +55,7 @@ struct WaveFixture : public ::testing::Test
         set ("pitch", 0.0f);
     }
 
-    RecordingGraphicsContext record()
-    {
-        // No clip at the view's edge: what would fall outside it is logged too.
-        RecordingGraphicsContext recorder (wave.getLocalBounds().expanded (10000));
-        juce::Graphics g (recorder);
-        wave.paint (g);
-        return recorder;
-    }
+    RecordingGraphicsContext record() { return ViewSnapshots::record (wave); }
 
     KickProcessor processor;
     KickWave wave { processor };
@@ -101,16 +94,6 @@ std::vector<float> verticalLinesIn (const RecordingGraphicsContext& recorder, ju
     return xs;
 }
 
-std::vector<juce::String> textsOf (const RecordingGraphicsContext& recorder)
-{
-    std::vector<juce::String> texts;
-
-    for (const auto& run : recorder.textRuns())
-        texts.push_back (run.text);
-
-    return texts;
-}
-
 const RecordingGraphicsContext::Call* filledRectOf (const RecordingGraphicsContext& recorder, juce::Colour colour)
 {
     for (const auto& call : recorder.getCalls())
@@ -125,7 +108,7 @@ TEST_F (WaveFixture, WithoutASampleShowsOnlyTheGridAndTheHint)
 {
     const auto recorder = record();
 
-    EXPECT_EQ (textsOf (recorder), std::vector<juce::String> { "Drag a kick here or open a folder" });
+    EXPECT_EQ (recorder.texts(), std::vector<juce::String> { "Drag a kick here or open a folder" });
 
     const auto runs = recorder.textRuns();
     ASSERT_EQ (runs.size(), 1u);
@@ -204,7 +187,7 @@ TEST_F (WaveFixture, OneSecondSamplePlayedForItsFirstHalf)
     EXPECT_EQ (verticalLinesIn (recorder, cyan), std::vector<float> { 17.0f });
 
     const std::vector<juce::String> texts { "0", "200", "400", "600", "800", "1000.0 ms", "End: 500.0 ms  |  fade included" };
-    EXPECT_EQ (textsOf (recorder), texts);
+    EXPECT_EQ (recorder.texts(), texts);
 
     // The tick labels stand in boxes from the plot's left, a fifth of the plot apart.
     const auto runs = recorder.textRuns();
@@ -270,7 +253,7 @@ TEST_F (WaveFixture, PlayedRegionFollowsPitchStartAndFade)
 
         EXPECT_EQ (verticalLinesIn (recorder, orange), std::vector<float> { std::trunc (xAt (c.endMs)) });
         EXPECT_EQ (verticalLinesIn (recorder, cyan), std::vector<float> { std::trunc (xAt (c.startMs)) });
-        EXPECT_EQ (textsOf (recorder).back(), c.endLabel);
+        EXPECT_EQ (recorder.texts().back(), c.endLabel);
     }
 }
 
@@ -279,7 +262,7 @@ TEST_F (WaveFixture, TickLabelsUseTheGeneralNumberForm)
     // 59,260 frames at 48 kHz: 1234.58333 ms.
     wave.sample = makeSample (59260, 48000.0);
 
-    const auto texts = textsOf (record());
+    const auto texts = record().texts();
     const std::vector<juce::String> expected { "0", "246.917", "493.833", "740.75", "987.667", "1234.6 ms", "End: 500.0 ms  |  fade included" };
     EXPECT_EQ (texts, expected);
 }
@@ -391,7 +374,7 @@ TEST_F (WaveFixture, GeometryStaysFiniteAndInsideWhateverTheAtomicsHold)
     showHalfOfOneSecond();
     processor.playheadPosition.store (-1.0);
     set ("length", nan);
-    EXPECT_EQ (textsOf (record()).back(), "End: 500.0 ms  |  fade included");
+    EXPECT_EQ (record().texts().back(), "End: 500.0 ms  |  fade included");
 }
 
 TEST_F (WaveFixture, SampleWithoutDurationDrawsTheEmptyPlot)
