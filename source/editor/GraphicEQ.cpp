@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr double bottomFrequency = 20.0;
-constexpr double gainRangeDb = 36.0;
 constexpr float hitRadius = 24.0f;
 constexpr double shiftScale = 0.2;
 } // namespace

@@ -56,9 +56,12 @@ public:
 private:
     friend struct GraphicEQTestAccess;
 
-    // The plot: margins of 38 units left and right and 24 at the top and bottom.
+    // The plot: margins of 38 units left and right and 24 at the top and bottom; 20 Hz at its
+    // left edge, +36 dB at its top and -36 dB at its bottom.
     static constexpr float plotLeft = 38.0f;
     static constexpr float plotTop = 24.0f;
+    static constexpr double bottomFrequency = 20.0;
+    static constexpr double gainRangeDb = 36.0;
     int plotWidth() const;
     int plotHeight() const;
     double topFrequency() const;

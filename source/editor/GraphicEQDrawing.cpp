@@ -120,7 +120,7 @@ void GraphicEQ::paint (juce::Graphics& g)
     const auto columnFrequency = [w, top] (int column)
     {
         const auto t = w > 0 ? juce::jlimit (0.0, 1.0, (double) column / w) : 0.0;
-        return 20.0 * std::pow (top / 20.0, t);
+        return bottomFrequency * std::pow (top / bottomFrequency, t);
     };
 
     g.setColour (backgroundColour);
