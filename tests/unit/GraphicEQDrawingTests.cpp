@@ -401,10 +401,9 @@ TEST (GraphicEQPaint, InfoLineAndCaptionKeepTheirNumberFormats)
         rig.eq->selectedBand = c.band;
 
         const RecordedPaint paint (*rig.eq);
-        // Both share one line, font and colour, so the log joins them across the gap.
-        const auto line = paint.textsIn (juce::Colour (0xffa6b8c8)).joinIntoString (" ");
-        EXPECT_EQ (line.upToFirstOccurrenceOf ("   ", false, false), c.info);
-        EXPECT_EQ (line.fromLastOccurrenceOf ("   ", false, false).trimStart(), c.caption);
+        // Both share one line, font and colour; the wide gap between them splits the runs.
+        const juce::StringArray expected { c.info, c.caption };
+        EXPECT_EQ (paint.textsIn (juce::Colour (0xffa6b8c8)), expected);
         EXPECT_EQ (paint.textsIn (juce::Colours::white).joinIntoString (" "), "1 2 3");
     }
 }
