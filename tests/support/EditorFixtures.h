@@ -30,9 +30,4 @@ struct OpenEditor
 // A short WAV of the given rate and channel count.
 juce::File writeKick (const juce::File& file, double sampleRate = 48000.0, int channels = 1);
 
-// Folder for the pictures the tests leave for people to look at (under the build tree).
-juce::File artefactFolder();
-
-// Paints the component whole into an image and saves it as a PNG under artefactFolder().
-juce::Image saveSnapshot (juce::Component& component, const juce::String& name);
 }
