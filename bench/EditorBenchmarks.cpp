@@ -63,7 +63,25 @@ void BM_FullRepaint (benchmark::State& state)
     state.counters["width"] = editor.getWidth();
     state.counters["height"] = editor.getHeight();
 }
+
+// The first repaint at a new size also draws the backdrop that later repaints copy.
+void BM_FirstRepaintAfterResize (benchmark::State& state)
+{
+    ShowingEditor showing;
+    auto& editor = *showing.editor;
+    juce::Image image (juce::Image::ARGB, 1152, 774, true, juce::SoftwareImageType());
+    bool wider = false;
+
+    for (auto _ : state)
+    {
+        editor.setSize (wider ? 1152 : 1151, 774);
+        wider = ! wider;
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+}
 } // namespace
 
 BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_FullRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstRepaintAfterResize)->Unit (benchmark::kMillisecond);

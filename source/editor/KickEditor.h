@@ -80,6 +80,7 @@ private:
     float rawValue (const char* parameterId) const;
 
     // Painting.
+    void paintBackdrop (juce::Graphics& g);
     void drawPanel (juce::Graphics& g, float x, float y, float w, float h);
     void showAboutBox();
 
@@ -138,6 +139,9 @@ private:
     juce::Array<juce::File> visibleFiles;
     juce::File currentFolder;
     int lastSampleVersion = -1;
+
+    // What paint draws behind the controls at the current size; remade when the size changes.
+    juce::Image backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KickEditor)
 };

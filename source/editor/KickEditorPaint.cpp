@@ -32,6 +32,43 @@ constexpr Caption sectionCaptions[] = {
 
 void KickEditor::paint (juce::Graphics& g)
 {
+    // Background, panels, logo and titles change only with the window's size, and their
+    // gradients over the whole window are the costliest part of a repaint: they are drawn once
+    // per size, at the context's pixel scale so that they stay sharp on a scaled display, and
+    // copied afterwards.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+    if (backdrop.getWidth() != width || backdrop.getHeight() != height)
+    {
+        backdrop = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        juce::Graphics backdropGraphics (backdrop);
+        backdropGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintBackdrop (backdropGraphics);
+    }
+
+    g.drawImage (backdrop, getLocalBounds().toFloat());
+
+    if (visibleFiles.isEmpty())
+    {
+        g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) canvasWidth,
+                                                      (float) getHeight() / (float) canvasHeight));
+        g.setColour (juce::Colour (0xff819aaa));
+        g.setFont (juce::Font (13.0f, juce::Font::bold));
+        g.drawFittedText (currentFolder.isDirectory() ? "No kicks found" : "Open a folder\nor drag it here",
+                          30,
+                          260,
+                          194,
+                          90,
+                          juce::Justification::centred,
+                          3,
+                          0.0f);
+    }
+}
+
+void KickEditor::paintBackdrop (juce::Graphics& g)
+{
     // Dark everywhere first, also outside the canvas.
     g.fillAll (juce::Colour (0xff09131d));
 
@@ -63,20 +100,6 @@ void KickEditor::paint (juce::Graphics& g)
     g.setFont (juce::Font (15.0f, juce::Font::bold));
     for (const auto& caption : sectionCaptions)
         g.drawText (caption.text, caption.x, caption.y, caption.w, caption.h, juce::Justification::left, true);
-
-    if (visibleFiles.isEmpty())
-    {
-        g.setColour (juce::Colour (0xff819aaa));
-        g.setFont (13.0f);
-        g.drawFittedText (currentFolder.isDirectory() ? "No kicks found" : "Open a folder\nor drag it here",
-                          30,
-                          260,
-                          194,
-                          90,
-                          juce::Justification::centred,
-                          3,
-                          0.0f);
-    }
 }
 
 void KickEditor::drawPanel (juce::Graphics& g, float x, float y, float w, float h)

@@ -44,6 +44,7 @@ struct KickEditorTestAccess
     const juce::File& folder() const { return editor.currentFolder; }
     int lastSampleVersion() const { return editor.lastSampleVersion; }
     juce::FileChooser* chooser() { return editor.chooser.get(); }
+    const juce::Image& backdrop() const { return editor.backdrop; }
 
     void tick() { editor.timerCallback(); }
     void rescan (const juce::File& folder) { editor.rescanFolder (folder); }

@@ -2,6 +2,7 @@
 // layout, refresh and handlers. The browser has its own file.
 
 #include "support/EditorFixtures.h"
+#include "support/ViewSnapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -458,4 +459,61 @@ TEST (KickEditorRefresh, NameLineShowsRateAndChannels)
         EXPECT_EQ (ui.sampleName().getText(), row.line);
         EXPECT_EQ (ui.wave().sample, open.processor.getCurrentSample());
     }
+}
+
+namespace
+{
+juce::Colour backgroundAt (float x, float y)
+{
+    const auto t = (x * 1280.0f + y * 860.0f) / (1280.0f * 1280.0f + 860.0f * 860.0f);
+    return juce::Colour (0xff172b38).interpolatedWith (juce::Colour (0xff09131d), t);
+}
+
+// Pixels of the empty-list hint's colour inside the list's canvas area.
+int hintPixels (const juce::Image& image, float scale)
+{
+    int count = 0;
+    for (int y = juce::roundToInt (219 * scale); y < juce::roundToInt (638 * scale); ++y)
+        for (int x = juce::roundToInt (26 * scale); x < juce::roundToInt (232 * scale); ++x)
+            count += ViewSnapshots::near (image.getPixelAt (x, y), juce::Colour (0xff819aaa), 4) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (KickEditorPaint, BackdropFollowsTheContextsScaleAndTheHintTheRows)
+{
+    TempFolder temp;
+    OpenEditor open;
+    auto ui = open.ui();
+
+    const auto empty = ViewSnapshots::paint (*open.editor);
+    ViewSnapshots::save (empty, "editor-1152x774-no-folder");
+    EXPECT_EQ (ui.backdrop().getWidth(), 1152);
+    EXPECT_GT (hintPixels (empty, 0.9f), 20) << "Open a folder / or drag it here";
+
+    ASSERT_TRUE (open.processor.loadSampleFile (writeKick (temp.file ("Kick 01.wav"), 44100.0, 2)));
+    writeKick (temp.file ("Kick 02.wav"));
+    ui.tick();
+    ASSERT_EQ (ui.rows().size(), 2);
+
+    for (const auto scale : { 1.0f, 2.0f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = ViewSnapshots::paint (*open.editor, scale);
+        const auto pixels = 0.9f * scale;
+
+        // A display scaled by the host gets a backdrop drawn at its own pixel scale.
+        EXPECT_EQ (ui.backdrop().getWidth(), juce::roundToInt (1152 * scale));
+        EXPECT_TRUE (ViewSnapshots::near (image.getPixelAt (juce::roundToInt (340 * pixels), juce::roundToInt (62 * pixels)), backgroundAt (340, 62), 4));
+        EXPECT_TRUE (ViewSnapshots::near (image.getPixelAt (juce::roundToInt (1092 * pixels), juce::roundToInt (398 * pixels)), juce::Colour (0xff11222d), 4));
+        EXPECT_EQ (hintPixels (image, pixels), 0);
+
+        if (scale == 2.0f)
+            ViewSnapshots::save (image, "editor-1152x774-browsing-at-2x");
+    }
+
+    // A folder without samples: "No kicks found".
+    TempFolder none;
+    ui.rescan (none.getFolder());
+    EXPECT_GT (hintPixels (ViewSnapshots::paint (*open.editor), 0.9f), 20);
 }
