@@ -423,3 +423,60 @@ TEST (KickEditorBrowser, ClosingWithTheFolderDialogOrAboutBoxOpenReachesNoDestro
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (open.processor.getStatusMessage(), "Open a folder or drag in a WAV / AIFF / FLAC");
 }
+
+namespace
+{
+// Records what the framework's alert window is asked to show.
+struct AlertRecorder : juce::LookAndFeel_V4
+{
+    juce::AlertWindow* createAlertWindow (const juce::String& title,
+                                          const juce::String& message,
+                                          const juce::String& button1,
+                                          const juce::String& button2,
+                                          const juce::String& button3,
+                                          juce::MessageBoxIconType icon,
+                                          int numButtons,
+                                          juce::Component* associated) override
+    {
+        titles.add (title);
+        messages.add (message);
+        buttons.add (button1);
+        icons.push_back (icon);
+        buttonCounts.push_back (numButtons);
+        return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associated);
+    }
+
+    juce::StringArray titles, messages, buttons;
+    std::vector<juce::MessageBoxIconType> icons;
+    std::vector<int> buttonCounts;
+};
+} // namespace
+
+TEST (KickEditorBrowser, AboutBoxShowsItsFixedTextWithOneCloseButton)
+{
+    AlertRecorder recorder;
+    juce::LookAndFeel::setDefaultLookAndFeel (&recorder);
+
+    {
+        OpenEditor open;
+        open.ui().info().onClick();
+        pump (50);
+    }
+
+    while (auto* modal = juce::Component::getCurrentlyModalComponent())
+    {
+        modal->exitModalState (0);
+        pump (20);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    ASSERT_EQ (recorder.titles.size(), 1);
+    EXPECT_EQ (recorder.titles[0], "QZ Thudwell - About");
+    EXPECT_EQ (recorder.buttons[0], "Close");
+    EXPECT_EQ (recorder.buttonCounts[0], 1);
+    EXPECT_EQ (recorder.icons[0], juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (recorder.messages[0],
+               "QZ THUDWELL\nTarvex Vell Music\n\n\nVersion: 0.6.2\n\nKick sample browser and waveform\n"
+               "3-band graphic EQ and spectrum analyzer\nTransient shaper and Peak/RMS meter\n"
+               "Stereo-to-Mono and low-frequency mono\n\nSupported formats: WAV, AIFF, FLAC\nPlugin format: VST3");
+}
