@@ -88,7 +88,7 @@ KickEditor::KickEditor (KickProcessor& processorToEdit)
     kickList.setMultipleSelectionEnabled (false);
     kickList.setOutlineThickness (0);
 
-    for (juce::Component* child : { static_cast<juce::Component*> (&searchBox), static_cast<juce::Component*> (&wave), static_cast<juce::Component*> (&sampleNameLabel), static_cast<juce::Component*> (&statusLabel), static_cast<juce::Component*> (&helpLabel), static_cast<juce::Component*> (&velocityButton) })
+    for (auto* child : std::initializer_list<juce::Component*> { &searchBox, &wave, &sampleNameLabel, &statusLabel, &helpLabel, &velocityButton })
         content.addAndMakeVisible (child);
 
     sampleNameLabel.setFont (juce::Font (16.0f, juce::Font::bold));
@@ -163,7 +163,7 @@ KickEditor::KickEditor (KickProcessor& processorToEdit)
     helpLabel.setText (helpText, juce::dontSendNotification);
 
     // Stereo group.
-    for (juce::Component* child : { static_cast<juce::Component*> (&stereoMonoSlider), static_cast<juce::Component*> (&bassMonoFreqSlider), static_cast<juce::Component*> (&stereoMonoLabel), static_cast<juce::Component*> (&bassMonoFreqLabel), static_cast<juce::Component*> (&monoBelowButton), static_cast<juce::Component*> (&monoButton), static_cast<juce::Component*> (&stereoButton), static_cast<juce::Component*> (&infoButton) })
+    for (auto* child : std::initializer_list<juce::Component*> { &stereoMonoSlider, &bassMonoFreqSlider, &stereoMonoLabel, &bassMonoFreqLabel, &monoBelowButton, &monoButton, &stereoButton, &infoButton })
         content.addAndMakeVisible (child);
 
     infoButton.setTooltip ("About QZ Thudwell");

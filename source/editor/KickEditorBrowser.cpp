@@ -6,7 +6,6 @@
 void KickEditor::rescanFolder (const juce::File& folder)
 {
     currentFolder = folder;
-    allFiles = {};
     allFiles = SampleFolder::scan (currentFolder);
 
     refreshVisibleList();

@@ -34,7 +34,7 @@ void KickEditor::timerCallback()
             const auto folder = SampleFolder::isAbsoluteLocalPath (sample->path) ? juce::File (sample->path).getParentDirectory()
                                                                                  : juce::File();
 
-            if (folder != juce::File() && folder.isDirectory() && folder != currentFolder)
+            if (folder.isDirectory() && folder != currentFolder)
                 rescanFolder (folder);
             else
                 refreshVisibleList();
