@@ -27,6 +27,10 @@ struct OpenEditor
     std::unique_ptr<KickEditor> editor;
 };
 
+// True when an X server is there for windows, dialogs and alerts; the tests that need one
+// say so and skip without it (CI and the sanitizer stages run them under xvfb-run).
+bool hasDesktop();
+
 // A short WAV of the given rate and channel count.
 juce::File writeKick (const juce::File& file, double sampleRate = 48000.0, int channels = 1);
 

@@ -395,6 +395,9 @@ TEST (KickEditorBrowser, ReopenedWindowStartsEmptyAndFollowsTheSample)
 
 TEST (KickEditorBrowser, ClosingWithTheFolderDialogOrAboutBoxOpenReachesNoDestroyedEditor)
 {
+    if (! hasDesktop())
+        GTEST_SKIP() << "needs an X server: run under xvfb-run";
+
     KickFolder kicks;
     OpenEditor open;
     open.editor->addToDesktop (0);
@@ -454,6 +457,9 @@ struct AlertRecorder : juce::LookAndFeel_V4
 
 TEST (KickEditorBrowser, AboutBoxShowsItsFixedTextWithOneCloseButton)
 {
+    if (! hasDesktop())
+        GTEST_SKIP() << "needs an X server: run under xvfb-run";
+
     AlertRecorder recorder;
     juce::LookAndFeel::setDefaultLookAndFeel (&recorder);
 
