@@ -109,19 +109,32 @@ struct Screenshot
         return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale));
     }
 
-    // Pixels in a canvas rectangle that are the logo's or the selection's cyan.
-    int cyanPixelsIn (juce::Rectangle<float> canvasArea) const
+    template <typename Predicate>
+    int countIn (juce::Rectangle<float> canvasArea, Predicate&& matches) const
     {
         const auto area = (canvasArea * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
         int count = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                count += (c.getRed() < 0x70 && c.getGreen() > 0xb0 && c.getBlue() > 0xc8) ? 1 : 0;
-            }
+                count += matches (image.getPixelAt (x, y)) ? 1 : 0;
         return count;
     }
+
+    // Pixels that are the logo's or the selected row's cyan.
+    int cyanPixelsIn (juce::Rectangle<float> canvasArea) const
+    {
+        return countIn (canvasArea, [] (juce::Colour c)
+                        { return c.getRed() < 0x70 && c.getGreen() > 0xb0 && c.getBlue() > 0xc8; });
+    }
+
+    // Pixels of light text, such as a row's file name.
+    int lightPixelsIn (juce::Rectangle<float> canvasArea) const
+    {
+        return countIn (canvasArea, [] (juce::Colour c)
+                        { return c.getRed() > 0xb0 && c.getGreen() > 0xb0 && c.getBlue() > 0xb0; });
+    }
+
+    static juce::Rectangle<float> row (int index) { return { 26.0f, 219.0f + 43.0f * (float) index, 206.0f, 43.0f }; }
 };
 
 Screenshot takeScreenshot (juce::Component& view, const juce::String& name)
@@ -182,15 +195,20 @@ void checkPaintedWindow (const Screenshot& shot)
 
 TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
 {
-    juce::TemporaryFile sampleFolder;
-    ASSERT_TRUE (sampleFolder.getFile().createDirectory());
-    const auto folder = sampleFolder.getFile();
+    // Two folders of kicks: the window opens on the first, the host then restores a state
+    // whose sample lies in the second.
+    juce::TemporaryFile firstFolder, secondFolder;
+    for (const auto* folder : { &firstFolder, &secondFolder })
+        ASSERT_TRUE (folder->getFile().createDirectory());
     for (const auto* name : { "Deep 1.wav", "Deep 2.wav", "Deep 10.wav" })
-        ASSERT_TRUE (writeKick (folder.getChildFile (name), 55.0));
+        ASSERT_TRUE (writeKick (firstFolder.getFile().getChildFile (name), 55.0));
+    for (const auto* name : { "Sub 1.wav", "Sub 2.wav" })
+        ASSERT_TRUE (writeKick (secondFolder.getFile().getChildFile (name), 40.0));
 
     auto plugin = loadBuiltPlugin (rate, 512);
     ASSERT_NE (plugin.instance, nullptr);
     ASSERT_TRUE (plugin.instance->hasEditor());
+    thudwellhost::setHostState (plugin, stateWithSamplePath (firstFolder.getFile().getChildFile ("Deep 1.wav")));
 
     HostWindow window;
     std::unique_ptr<juce::AudioProcessorEditor> view (plugin.instance->createEditorIfNeeded());
@@ -228,19 +246,23 @@ TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
             EXPECT_EQ (height, size.height);
         }
 
-        checkPaintedWindow (takeScreenshot (*view, size.name));
+        const auto shot = takeScreenshot (*view, size.name);
+        checkPaintedWindow (shot);
+
+        // The browser followed the loaded sample's folder: its row, the first, is selected.
+        EXPECT_GT (shot.cyanPixelsIn (Screenshot::row (0)), 1500);
+        EXPECT_GT (shot.lightPixelsIn (Screenshot::row (2)), 20) << "a third row";
     }
 
-    // A state that the host restores while the window is open: the browser shows the
-    // sample's folder with its row selected (in the selection's cyan) at the next tick.
+    // A state that the host restores while the window is open: the next tick shows the new
+    // sample's folder, two rows, with the second selected.
     view->setSize (1152, 774);
-    pump (200);
-    EXPECT_LT (takeScreenshot (*view, "before-restore").cyanPixelsIn ({ 26, 219, 206, 419 }), 20);
-    thudwellhost::setHostState (plugin, stateWithSamplePath (folder.getChildFile ("Deep 2.wav")));
+    thudwellhost::setHostState (plugin, stateWithSamplePath (secondFolder.getFile().getChildFile ("Sub 2.wav")));
     pump (300);
     const auto restored = takeScreenshot (*view, "restored");
-    EXPECT_GT (restored.cyanPixelsIn ({ 26, 219 + 43, 206, 43 }), 2000) << "the second row is selected";
-    EXPECT_LT (restored.cyanPixelsIn ({ 26, 219, 206, 43 }), 100);
+    EXPECT_GT (restored.cyanPixelsIn (Screenshot::row (1)), 1500);
+    EXPECT_LT (restored.cyanPixelsIn (Screenshot::row (0)), 100);
+    EXPECT_EQ (restored.lightPixelsIn (Screenshot::row (2)), 0) << "no third row";
 
     // Open the folder dialog with a click on "Open Folder", then close the window under it.
     const auto windowsBefore = XScreen::countMappedTopLevelWindows();
@@ -260,7 +282,7 @@ TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
     pump (400);
     const auto reopened = takeScreenshot (*view, "reopened");
     checkPaintedWindow (reopened);
-    EXPECT_GT (reopened.cyanPixelsIn ({ 26, 219 + 43, 206, 43 }), 2000);
+    EXPECT_GT (reopened.cyanPixelsIn (Screenshot::row (1)), 1500);
 
     view.reset();
     pump (100);
