@@ -214,6 +214,11 @@ bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limi
         if (++markup > (size_t) limits.maxMarkup)
             return false;
 
+    size_t references = 0;
+    for (auto at = all.find ('&'); at != std::string_view::npos; at = all.find ('&', at + 1))
+        if (++references > (size_t) limits.maxReferences)
+            return false;
+
     // The root starts at the first "<" that opens neither a declaration nor a comment. Where
     // this reads a prolog differently from the parser, it finds the root earlier, never later.
     size_t i = 0;

@@ -159,7 +159,7 @@ TEST (InputGuardsWavChunks, Rf64UsesItsDs64Sizes)
 
 TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTree)
 {
-    const InputGuards::XmlLimits limits { 6, 3, 5, 2 };
+    const InputGuards::XmlLimits limits { 6, 3, 5, 2, 3 };
     const auto textOk = [&limits] (const juce::String& text)
     {
         return InputGuards::xmlTextWithinLimits (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
@@ -169,6 +169,10 @@ TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTre
     EXPECT_TRUE (textOk ("<a><b/><c/></a>x<y<"));
     EXPECT_FALSE (textOk ("<a><b/><c/></a>x<y<<"));
     EXPECT_FALSE (textOk ("<a x=\"<<<<<<\"/>"));
+
+    // So does every "&", in a value or in text.
+    EXPECT_TRUE (textOk ("<a x=\"&amp;&lt;\">&#1;</a>"));
+    EXPECT_FALSE (textOk ("<a x=\"&amp;&lt;\">&#1;&amp;</a>"));
 
     // Declarations and comments before the root are fine; from the root on, none may stand,
     // however the parser would read the text around them.
