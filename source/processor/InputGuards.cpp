@@ -219,6 +219,14 @@ bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limi
         if (++references > (size_t) limits.maxReferences)
             return false;
 
+    // The parser reads hexadecimal digits after "&#x" up to the first other character and then
+    // steps over it: when the digits run to the end of the text, it reads on past it.
+    const auto parsed = all.substr (0, all.find ('\0'));
+    const auto last = parsed.rfind ("&#");
+    if (last != std::string_view::npos && last + 2 < parsed.size() && (parsed[last + 2] == 'x' || parsed[last + 2] == 'X')
+        && parsed.find_first_not_of ("0123456789abcdefABCDEF", last + 3) == std::string_view::npos)
+        return false;
+
     // The root starts at the first "<" that opens neither a declaration nor a comment. Where
     // this reads a prolog differently from the parser, it finds the root earlier, never later.
     size_t i = 0;

@@ -39,8 +39,9 @@ struct XmlLimits
 bool isWellFormedUtf8 (const char* text, size_t length);
 
 // Before parsing: at most maxMarkup "<" and maxReferences "&" characters (the parser's work
-// grows with the square of the references in one value), and no processing instruction,
-// declaration, comment or CDATA section from the root's start on. The framework's parser
+// grows with the square of the references in one value), no hexadecimal character reference
+// cut off by the text's end, and no processing instruction, declaration, comment or CDATA
+// section from the root's start on. The framework's parser
 // recurses once per element and loops for ever on a processing instruction inside an element;
 // the plug-in's own states hold none (its writer escapes every "<" in a value).
 bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits);

@@ -174,6 +174,14 @@ TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTre
     EXPECT_TRUE (textOk ("<a x=\"&amp;&lt;\">&#1;</a>"));
     EXPECT_FALSE (textOk ("<a x=\"&amp;&lt;\">&#1;&amp;</a>"));
 
+    // A hexadecimal reference whose digits run to the end of the text, wherever it ends.
+    EXPECT_TRUE (textOk ("<a x=\"&#x41;\"/>"));
+    EXPECT_TRUE (textOk ("<a/>&#12"));
+    EXPECT_TRUE (textOk ("<a/>&#xZ"));
+    for (const char* cutOff : { "<a/>&#x", "<a/>&#X4", "<a>&#x41;</a>&#xfF" })
+        EXPECT_FALSE (textOk (cutOff)) << cutOff;
+    EXPECT_FALSE (InputGuards::xmlTextWithinLimits ("<a/>&#x4\0;", 10, limits)) << "the parser's text ends at a NUL";
+
     // Declarations and comments before the root are fine; from the root on, none may stand,
     // however the parser would read the text around them.
     EXPECT_TRUE (textOk ("<?xml version=\"1.0\"?><!-- <b> --><a/>"));
