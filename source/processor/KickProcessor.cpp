@@ -95,12 +95,12 @@ bool isFiniteNumber (const juce::var& value)
     return (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()) && std::isfinite ((double) value);
 }
 
-// The tree that a restore installs: the live tree's root and PARAM children, in their order,
-// each holding only its "id" and, taken from the block, its "value". That is the value that
-// the framework would read from the block's tree (the last child of any type naming the
-// parameter); a parameter that the block lacks, or gives a value that is not a finite number,
-// takes its default rather than keeping what it had. Nothing else of the block stays, so the
-// next save writes the format's own block whatever this one carried.
+// The tree that a restore installs: the root "Thudwell" and one PARAM child per parameter, in
+// the live tree's order, each holding only its "id" and, as a number, the "value" that the
+// framework would have read from the block's tree (that of the last child of any type naming
+// the parameter). A parameter that the block lacks, or gives a value that is not a finite
+// number, takes its default rather than keeping what it had. Nothing else of the block stays,
+// so the next save writes the format's own block whatever this one carried.
 juce::ValueTree ownParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& restored)
 {
     const juce::Identifier idProperty { "id" }, valueProperty { "value" };
@@ -585,7 +585,8 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
         samplePath = restored.getProperty (StateBlock::samplePath).toString();
         audioData = restored.getProperty (StateBlock::audioData).toString();
 
-        // Refused whole, like any block that the next save could not write back.
+        // A name or path that the next save could not write back refuses the block whole, as
+        // does a tree far larger than the one a save writes.
         if (! StateBlock::isSavableText (sampleName) || ! StateBlock::isSavableText (samplePath)
             || countElements (restored) > InputGuards::XmlLimits {}.maxElements)
             return;
