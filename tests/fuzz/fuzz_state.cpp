@@ -9,6 +9,7 @@
 //   the same.
 #include "FuzzSupport.h"
 #include "support/AudioFileBytes.h"
+#include "support/NoteRendering.h"
 
 #include <limits>
 #include <vector>
@@ -71,34 +72,6 @@ const juce::MemoryBlock& laterSample()
     return bytes;
 }
 
-juce::AudioBuffer<float> renderNote (KickProcessor& processor)
-{
-    juce::ScopedNoDenormals noDenormals;
-    juce::AudioBuffer<float> out (2, 3 * fuzz::blockSize);
-
-    for (int block = 0; block < 3; ++block)
-    {
-        juce::AudioBuffer<float> buffer (2, fuzz::blockSize);
-        juce::MidiBuffer midi;
-        if (block == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
-
-        processor.processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, block * fuzz::blockSize, buffer, c, 0, fuzz::blockSize);
-    }
-
-    return out;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < 2; ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 // Root "Thudwell", the three sample attributes in order exactly when there is a sample, and
 // one PARAM per parameter holding its id and value only.
 bool isTheFormatsOwnBlock (const juce::MemoryBlock& block, KickProcessor& processor, const Snapshot& saved)
@@ -138,7 +111,7 @@ bool isTheFormatsOwnBlock (const juce::MemoryBlock& block, KickProcessor& proces
 void expectSaveRestoresTheSame (KickProcessor& processor)
 {
     const Snapshot first (processor);
-    const auto note = renderNote (processor);
+    const auto note = renderNote (processor, 3, fuzz::blockSize);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -153,7 +126,7 @@ void expectSaveRestoresTheSame (KickProcessor& processor)
     if (! (first == second))
         std::fprintf (stderr, "restored:       %s\nrestored again: %s\n", first.describe().toRawUTF8(), second.describe().toRawUTF8());
     THUDWELL_FUZZ_CHECK (first == second);
-    THUDWELL_FUZZ_CHECK (sameBits (renderNote (again), note));
+    THUDWELL_FUZZ_CHECK (sameBits (renderNote (again, 3, fuzz::blockSize), note));
 }
 }
 

@@ -1,6 +1,7 @@
 #include "processor/KickProcessor.h"
 #include "processor/StateBlock.h"
 #include "support/KickProcessorTestAccess.h"
+#include "support/NoteRendering.h"
 #include "support/SampleFixtures.h"
 #include "support/StateFixtures.h"
 
@@ -19,35 +20,6 @@ void prepareAt (KickProcessor& processor, double rate)
 {
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
-}
-
-// Four blocks from a note on the first block's third frame.
-juce::AudioBuffer<float> renderNote (KickProcessor& processor)
-{
-    juce::ScopedNoDenormals noDenormals;
-    juce::AudioBuffer<float> out (2, 4 * blockSize);
-
-    for (int block = 0; block < 4; ++block)
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        if (block == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
-
-        processor.processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, block * blockSize, buffer, c, 0, blockSize);
-    }
-
-    return out;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < 2; ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 juce::String parameterIdsOf (const juce::XmlElement& root)
@@ -198,7 +170,7 @@ void expectSavedBlockRestoresTheSame (const juce::MemoryBlock& block, const juce
     expectTheFormatsOwnTree (*first.parameters.copyState().createXml(), {});
 
     const auto sample = first.getCurrentSample();
-    const auto note = renderNote (first);
+    const auto note = renderNote (first, 4, blockSize);
     if (sample != nullptr)
     {
         EXPECT_GT (note.getMagnitude (0, 0, note.getNumSamples()), 0.01f);
@@ -230,7 +202,7 @@ void expectSavedBlockRestoresTheSame (const juce::MemoryBlock& block, const juce
         EXPECT_TRUE (restored->fileData == sample->fileData);
     }
 
-    EXPECT_TRUE (sameBits (renderNote (second), note));
+    EXPECT_TRUE (sameBits (renderNote (second, 4, blockSize), note));
 }
 } // namespace
 
