@@ -1,5 +1,6 @@
 #include "processor/KickProcessor.h"
 
+#include "editor/KickEditor.h"
 #include "processor/InputGuards.h"
 #include "processor/StateBlock.h"
 
@@ -373,7 +374,7 @@ bool KickProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* KickProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KickEditor (*this);
 }
 
 bool KickProcessor::hasEditor() const { return true; }
