@@ -71,6 +71,33 @@ void BM_ProcessBlock (benchmark::State& state)
     bench::reportRealTimeFactor (state, bench::blockFrames, bench::hostRate);
 }
 
+// processBlock with a note-on every few frames (the argument), every stage on: each note ends a
+// run of the block forms, and runs of under four frames go frame by frame. The figure to
+// compare is BM_FrameChain's, the per-frame chain that every block once took.
+void BM_ProcessBlockDenseNotes (benchmark::State& state)
+{
+    bench::SoundingProcessor sounding;
+    if (! sounding.start (true, bench::blockFrames))
+    {
+        state.SkipWithError ("the sample did not load");
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (2, bench::blockFrames);
+    juce::MidiBuffer notes, midi;
+    for (int i = 0; i < bench::blockFrames; i += (int) state.range (0))
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+
+    for (auto _ : state)
+    {
+        midi = notes; // processBlock empties it
+        sounding.process (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    bench::reportPerFrame (state, bench::blockFrames);
+}
+
 // processBlock on the silent tail after one note, every stage on: the voice has ended and the
 // filter, envelope and meter states decay towards zero, the meter's peak the slowest, reaching
 // the smallest doubles after about seven minutes. On this processor an operation on a subnormal
@@ -337,6 +364,7 @@ void BM_RestoreState (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessBlock);
+BENCHMARK (BM_ProcessBlockDenseNotes)->ArgName ("frames_apart")->Arg (1)->Arg (4)->Arg (16);
 BENCHMARK (BM_QuietTail)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadSample)->ArgsProduct ({ { 0, 1 }, { 0, 20 } })->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveState)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);

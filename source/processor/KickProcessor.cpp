@@ -126,6 +126,31 @@ juce::ValueTree ownParameterTree (juce::AudioProcessorValueTreeState& parameters
 
     return own;
 }
+
+enum class EventKind
+{
+    none,
+    noteOn, // with a velocity above 0
+    allOff // all notes off or all sound off
+};
+
+// Raw bytes rather than a message object: a SysEx event would make the object allocate.
+EventKind eventKind (const juce::MidiMessageMetadata& metadata)
+{
+    if (metadata.numBytes < 3)
+        return EventKind::none;
+
+    const auto* bytes = metadata.data;
+    const auto kind = bytes[0] & 0xf0;
+
+    if (kind == 0x90 && bytes[2] > 0)
+        return EventKind::noteOn;
+
+    if (kind == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
+        return EventKind::allOff;
+
+    return EventKind::none;
+}
 }
 
 KickProcessor::KickProcessor()
@@ -341,24 +366,28 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // The block in runs between note events: within a run no voice starts or resets, so each
     // stage can take the run whole, frame by frame in the same order as one frame at a time.
+    // Events that change nothing (note-offs, other controllers, pressure) do not end a run.
     for (int i = 0; i < numFrames;)
     {
-        // Raw bytes rather than a message object: a SysEx event would make the object allocate.
         for (; event != eventsEnd && (*event).samplePosition <= i; ++event)
         {
             const auto metadata = *event;
-            const auto* bytes = metadata.data;
 
-            if (metadata.numBytes < 3)
-                continue;
-
-            const auto kind = bytes[0] & 0xf0;
-
-            if (kind == 0x90 && bytes[2] > 0)
-                startVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, (int) bytes[1] - 60, (float) bytes[2] * (1.0f / 127.0f));
-            else if (kind == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
-                resetAudioState();
+            switch (eventKind (metadata))
+            {
+                case EventKind::noteOn:
+                    startVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, (int) metadata.data[1] - 60, (float) metadata.data[2] * (1.0f / 127.0f));
+                    break;
+                case EventKind::allOff:
+                    resetAudioState();
+                    break;
+                case EventKind::none:
+                    break;
+            }
         }
+
+        while (event != eventsEnd && eventKind (*event) == EventKind::none)
+            ++event;
 
         auto end = std::min (numFrames, i + runFrames);
 
@@ -394,34 +423,15 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
                                   int sampleFrames,
                                   double hostRate)
 {
-    auto* frames = runBuffer.data();
-    std::fill (frames, frames + 2 * numFrames, 0.0f);
-
-    renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
-
-    // A tone chain at rest that would pass the frames through unchanged only follows their
-    // level, in the loop below; otherwise it takes the run first.
-    const auto toneResting = toneChain.passesThrough (frames, numFrames);
-
-    if (! toneResting)
-        toneChain.processBlock (frames, numFrames);
-
-    ToneChain::Follower toneFollower (toneChain);
-
     const int numChannels = buffer.getNumChannels();
     float* outLeft = numChannels > 0 ? buffer.getWritePointer (0, firstFrame) : nullptr;
     float* outRight = numChannels > 1 ? buffer.getWritePointer (1, firstFrame) : nullptr;
     const auto smoothing = outputGain.isSmoothing();
     const auto steadyGain = outputGain.getTargetValue();
-    OutputMeter::Feed meter (outputMeter);
 
-    const auto follow = [&] (float l, float r)
-    {
-        if (toneResting)
-            toneFollower.add (l, r);
-    };
-
-    const auto output = [&] (int i, float l, float r)
+    // The volume and the write of frame i; leaves l and r as the meter and the spectrum take
+    // them.
+    const auto output = [&] (int i, float& l, float& r)
     {
         // Without a ramp running, getNextValue returns the target.
         const float gain = smoothing ? outputGain.getNextValue() : steadyGain;
@@ -439,7 +449,48 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
             outLeft[i] = l;
             outRight[i] = r;
         }
+    };
 
+    // Notes a few frames apart cost less one frame at a time than the block forms' set-up.
+    if (numFrames < shortRunFrames)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            auto frame = renderVoices (voices, left, right, sampleFrames);
+            frame = toneChain.processSample (frame.left, frame.right);
+            frame = stereoStage.processSample (frame.left, frame.right);
+            output (i, frame.left, frame.right);
+            outputMeter.process (frame.left, frame.right);
+            spectrumFifo.push (frame.left, frame.right, hostRate);
+        }
+
+        return;
+    }
+
+    auto* frames = runBuffer.data();
+    std::fill (frames, frames + 2 * numFrames, 0.0f);
+
+    renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
+
+    // A tone chain at rest that would pass the frames through unchanged only follows their
+    // level, in the loop below; otherwise it takes the run first.
+    const auto toneResting = toneChain.passesThrough (frames, numFrames);
+
+    if (! toneResting)
+        toneChain.processBlock (frames, numFrames);
+
+    ToneChain::Follower toneFollower (toneChain);
+    OutputMeter::Feed meter (outputMeter);
+
+    const auto follow = [&] (float l, float r)
+    {
+        if (toneResting)
+            toneFollower.add (l, r);
+    };
+
+    const auto outputAndMeter = [&] (int i, float l, float r)
+    {
+        output (i, l, r);
         frames[2 * i] = l;
         frames[2 * i + 1] = r;
         meter.add (l, r);
@@ -447,7 +498,7 @@ void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
 
     // The tone chain's followers, the stereo stage, the volume, the output and the meter in
     // one loop.
-    stereoStage.processBlock (frames, numFrames, follow, output);
+    stereoStage.processBlock (frames, numFrames, follow, outputAndMeter);
 
     meter.finish();
 

@@ -132,6 +132,7 @@ private:
     // The frames of one run of processBlock on their way through the stages, left and right
     // interleaved; blocks are taken in runs of at most this many frames.
     static constexpr int runFrames = 256;
+    static constexpr int shortRunFrames = 4;
     std::array<float, 2 * runFrames> runBuffer {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KickProcessor)
