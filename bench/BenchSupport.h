@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,17 @@ inline void reportPerFrame (benchmark::State& state, int framesPerIteration)
     state.SetItemsProcessed ((int64_t) state.iterations() * framesPerIteration);
     state.counters["ns_per_frame"] = benchmark::Counter ((double) framesPerIteration,
                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The median of per-turn figures: a turn that another process interrupted stands out and is
+// left aside.
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 // Seconds of audio at `rate` per second of CPU time: the real-time factor.

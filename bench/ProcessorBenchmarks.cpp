@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -72,8 +73,10 @@ void BM_ProcessBlock (benchmark::State& state)
 }
 
 // processBlock with a note-on every few frames (the argument), every stage on: each note ends a
-// run of the block forms, and runs of under four frames go frame by frame. The figure to
-// compare is BM_FrameChain's, the per-frame chain that every block once took.
+// run of the block forms, and runs of under four frames go frame by frame. Blocks with the
+// notes and blocks without take turns; "ratio" is the median over the turns of the time with
+// notes over the time without (which includes what the notes themselves cost: a voice start
+// each, and the chokes they cause).
 void BM_ProcessBlockDenseNotes (benchmark::State& state)
 {
     bench::SoundingProcessor sounding;
@@ -84,18 +87,39 @@ void BM_ProcessBlockDenseNotes (benchmark::State& state)
     }
 
     juce::AudioBuffer<float> buffer (2, bench::blockFrames);
-    juce::MidiBuffer notes, midi;
+    juce::MidiBuffer notes, midi, none;
     for (int i = 0; i < bench::blockFrames; i += (int) state.range (0))
         notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
 
+    constexpr int blocksPerTurn = 8;
+    std::vector<double> ratios, withNotes;
+    ratios.reserve (1 << 16);
+    withNotes.reserve (1 << 16);
+
     for (auto _ : state)
     {
-        midi = notes; // processBlock empties it
-        sounding.process (buffer, midi);
+        const auto start = Clock::now();
+        for (int b = 0; b < blocksPerTurn; ++b)
+        {
+            midi = notes; // processBlock empties it
+            sounding.process (buffer, midi);
+        }
+        const auto middle = Clock::now();
+        for (int b = 0; b < blocksPerTurn; ++b)
+        {
+            midi = none;
+            sounding.process (buffer, midi);
+        }
+        const auto end = Clock::now();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        const auto dense = std::chrono::duration<double> (middle - start).count();
+        withNotes.push_back (dense);
+        ratios.push_back (dense / std::chrono::duration<double> (end - middle).count());
     }
 
-    bench::reportPerFrame (state, bench::blockFrames);
+    state.counters["ratio"] = bench::median (ratios);
+    state.counters["ns_per_frame"] = bench::median (withNotes) / (blocksPerTurn * bench::blockFrames) * 1.0e9;
 }
 
 // processBlock on the silent tail after one note, every stage on: the voice has ended and the

@@ -6,7 +6,6 @@
 
 #include "BenchSupport.h"
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -63,15 +62,6 @@ struct PeerSampler
     }
 };
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-
-    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
@@ -126,9 +116,9 @@ void BM_ProcessBlockVsSampler (benchmark::State& state)
     for (size_t i = 0; i < ourTurns.size(); ++i)
         ratios.push_back (ourTurns[i] / theirTurns[i]);
 
-    state.counters["ratio"] = median (ratios);
-    state.counters["ns_per_frame"] = median (ourTurns) / framesPerTurn * 1.0e9;
-    state.counters["peer_ns_per_frame"] = median (theirTurns) / framesPerTurn * 1.0e9;
+    state.counters["ratio"] = bench::median (ratios);
+    state.counters["ns_per_frame"] = bench::median (ourTurns) / framesPerTurn * 1.0e9;
+    state.counters["peer_ns_per_frame"] = bench::median (theirTurns) / framesPerTurn * 1.0e9;
 }
 } // namespace
 

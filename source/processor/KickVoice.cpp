@@ -49,13 +49,13 @@ inline float catmullRom (const float* data, const Neighbours& n)
 
     return ((a + b * t) * t + (p2 - p0)) * (0.5f * t) + p1;
 }
-// The voice's gain at the given age: fades and choke ramp, as rendered.
-inline float amplitudeAt (const KickVoice& voice, int age)
+// The voice's gain at the given age and choke count: fades and choke ramp, as rendered.
+inline float amplitudeAt (const KickVoice& voice, int age, int chokeRemaining)
 {
     // The fade-out reaches exactly 0 on the voice's last frame (age == length - 1).
     const auto fadeInFactor = smallerOf ((float) age / (float) voice.fadeInSamples, 1.0f);
     const auto fadeOutFactor = smallerOf ((float) (voice.length - age - 1) / (float) voice.fadeOutSamples, 1.0f);
-    const auto chokeFactor = voice.chokeRemaining != 0 ? (float) voice.chokeRemaining / (float) voice.chokeLength : 1.0f;
+    const auto chokeFactor = chokeRemaining != 0 ? (float) chokeRemaining / (float) voice.chokeLength : 1.0f;
 
     auto envelope = smallerOf (fadeInFactor, fadeOutFactor);
     envelope = envelope < 0.0f ? 0.0f : envelope;
@@ -71,7 +71,7 @@ inline void renderVoiceFrame (KickVoice& voice, const float* left, const float* 
         return;
     }
 
-    const auto amplitude = amplitudeAt (voice, voice.age);
+    const auto amplitude = amplitudeAt (voice, voice.age, voice.chokeRemaining);
     const auto neighbours = neighboursAt (frameCount, voice.position);
     const auto leftValue = catmullRom (left, neighbours);
     const auto rightValue = right != nullptr ? catmullRom (right, neighbours) : leftValue;
@@ -125,13 +125,15 @@ inline __m128 interpolatePair (const float* left, const float* right, double pos
     return _mm_add_ps (_mm_mul_ps (curve, _mm_mul_ps (_mm_set1_ps (0.5f), t)), p1);
 }
 
-// Two consecutive frames of a voice that is not choking, whose positions both have all their
-// neighbours inside the sample and whose length covers both frames.
+// Two consecutive frames of a voice whose positions both have all their neighbours inside the
+// sample, whose length covers both frames and whose choke, if one runs, does not end it after
+// the first.
 inline void renderVoicePair (KickVoice& voice, const float* left, const float* right, double position0, double position1, float* mix)
 {
     const auto value = interpolatePair (left, right, position0, position1);
-    const auto amplitude0 = amplitudeAt (voice, voice.age);
-    const auto amplitude1 = amplitudeAt (voice, voice.age + 1);
+    const auto choke = voice.chokeRemaining;
+    const auto amplitude0 = amplitudeAt (voice, voice.age, choke);
+    const auto amplitude1 = amplitudeAt (voice, voice.age + 1, choke != 0 ? choke - 1 : 0);
     const auto amplitudes = _mm_set_ps (amplitude1, amplitude1, amplitude0, amplitude0);
     _mm_storeu_ps (mix, _mm_add_ps (_mm_loadu_ps (mix), _mm_mul_ps (value, amplitudes)));
 }
@@ -243,13 +245,22 @@ void renderVoiceRun (KickVoice& voice, const float* left, const float* right, in
         const auto position0 = voice.position;
         const auto position1 = position0 + voice.increment;
 
-        if (voice.chokeRemaining == 0 && voice.length - voice.age >= 2 && position0 >= 1.0 && position0 < interiorEnd
-            && position1 >= 1.0 && position1 < interiorEnd)
+        if ((voice.chokeRemaining == 0 || voice.chokeRemaining >= 2) && voice.length - voice.age >= 2 && position0 >= 1.0
+            && position0 < interiorEnd && position1 >= 1.0 && position1 < interiorEnd)
         {
             renderVoicePair (voice, left, rightOrLeft, position0, position1, mix + 2 * k);
             voice.position = position1 + voice.increment;
             voice.age += 2;
             k += 2;
+
+            if (voice.chokeRemaining != 0)
+            {
+                voice.chokeRemaining -= 2;
+
+                if (voice.chokeRemaining == 0)
+                    voice.active = false;
+            }
+
             continue;
         }
 
