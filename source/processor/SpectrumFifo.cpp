@@ -11,7 +11,11 @@ void SpectrumFifo::push (float left, float right, double sampleRate)
         return;
 
     writeIndex = 0;
+    publish (sampleRate);
+}
 
+void SpectrumFifo::publish (double sampleRate)
+{
     if (readyFlag.load (std::memory_order_acquire))
         return;
 
@@ -34,13 +38,7 @@ void SpectrumFifo::pushBlock (const float* frames, int numFrames, double sampleR
             return;
 
         writeIndex = 0;
-
-        if (readyFlag.load (std::memory_order_acquire))
-            continue;
-
-        readyBlock = fifo;
-        readySampleRate = sampleRate;
-        readyFlag.store (true, std::memory_order_release);
+        publish (sampleRate);
     }
 }
 

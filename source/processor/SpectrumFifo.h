@@ -27,4 +27,8 @@ struct SpectrumFifo
     // Reader (message thread): copies the waiting block and its rate and gives the slot back.
     // Returns false when no new block is waiting.
     bool pull (Block& destination, double& sampleRate);
+
+private:
+    // A block just completed: copied out with its rate unless the reader still holds the last.
+    void publish (double sampleRate);
 };

@@ -64,7 +64,7 @@ void ToneChain::makeCoefficients (const CoefficientInputs& in)
     bands[2].coefficients = makeBandCoefficients (2, in.highHz, in.highDb, 1.0, in.sampleRate);
 }
 
-StereoFrame ToneChain::processSample (float left, float right)
+void ToneChain::glideTowardsTargets()
 {
     auto& s = smoothedSettings;
     const auto& t = targetSettings;
@@ -82,6 +82,12 @@ StereoFrame ToneChain::processSample (float left, float right)
 
     glide (eqMix, t.eqOn ? 1.0 : 0.0, k);
     glide (transientMix, t.transientOn ? 1.0 : 0.0, k);
+}
+
+StereoFrame ToneChain::processSample (float left, float right)
+{
+    const auto& s = smoothedSettings;
+    glideTowardsTargets();
 
     // The cookbook formulas are too costly per sample; the bands follow the glide in steps.
     if (++coefficientCounter >= 32)

@@ -127,6 +127,9 @@ struct ToneChain
     }
 #endif
 
+    // The settings' and the mixes' glide of one sample.
+    void glideTowardsTargets();
+
     CoefficientInputs currentCoefficientInputs() const;
     void makeCoefficients (const CoefficientInputs& inputs);
 };

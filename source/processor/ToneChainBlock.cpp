@@ -169,10 +169,6 @@ constexpr int chunkFrames = 64;
 void processChunk (ToneChain& chain, float* frames, int numFrames)
 {
     auto& s = chain.smoothedSettings;
-    const auto& t = chain.targetSettings;
-    const auto k = chain.smoothingCoeff;
-    const auto eqGoal = t.eqOn ? 1.0 : 0.0;
-    const auto transientGoal = t.transientOn ? 1.0 : 0.0;
     const auto settled = settledAt (chain);
 
     // With both gains at 0 dB the goal is 10^0 = 1, whatever the attack weight.
@@ -198,19 +194,7 @@ void processChunk (ToneChain& chain, float* frames, int numFrames)
     for (int i = 0; i < numFrames; ++i)
     {
         if (! settled)
-        {
-            glide (s.attack, t.attack, k);
-            glide (s.sustain, t.sustain, k);
-            glide (s.lowHz, t.lowHz, k);
-            glide (s.lowDb, t.lowDb, k);
-            glide (s.midHz, t.midHz, k);
-            glide (s.midDb, t.midDb, k);
-            glide (s.midQ, t.midQ, k);
-            glide (s.highHz, t.highHz, k);
-            glide (s.highDb, t.highDb, k);
-            glide (chain.eqMix, eqGoal, k);
-            glide (chain.transientMix, transientGoal, k);
-        }
+            chain.glideTowardsTargets();
 
         eqMixes[i] = chain.eqMix;
         transientMixes[i] = chain.transientMix;
