@@ -2,6 +2,7 @@
 
 #include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
+#include "processor/PlatformFiles.h"
 
 #include <cmath>
 #include <cstring>
@@ -691,7 +692,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     bool loaded = decoded && loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
 
     // A relative or foreign path would resolve against the host's working directory.
-    if (! loaded && samplePath.isNotEmpty() && juce::File::isAbsolutePath (samplePath) && ! samplePath.startsWithChar ('~'))
+    if (! loaded && PlatformFiles::isAbsolutePath (samplePath))
         loaded = loadSampleFile (juce::File (samplePath));
 
     {

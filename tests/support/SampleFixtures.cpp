@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
+
+#if ! JUCE_WINDOWS
+    #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define THUDWELL_TESTS_SANITIZED 1
@@ -176,6 +179,12 @@ Watchdog::~Watchdog()
     thread.join();
 }
 
+#if JUCE_WINDOWS
+// Windows has no address-space limit that a process sets on itself and lifts again: the
+// Linux run keeps this net.
+ScopedAddressSpaceCap::ScopedAddressSpaceCap (juce::int64) {}
+ScopedAddressSpaceCap::~ScopedAddressSpaceCap() {}
+#else
 namespace
 {
     juce::int64 currentAddressSpaceBytes()
@@ -217,4 +226,5 @@ ScopedAddressSpaceCap::~ScopedAddressSpaceCap()
     limits.rlim_cur = (rlim_t) previousSoft;
     setrlimit (RLIMIT_AS, &limits);
 }
+#endif
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+    #include <unistd.h>
+#endif
 
 using namespace SampleFixtures;
 using InputGuards::FileReadResult;
@@ -57,6 +59,7 @@ TEST (InputGuardsReadRegularFile, ReadsWholeFilesUpToTheLimit)
             EXPECT_EQ (block.getSize(), (size_t) 0);
     }
 
+#if ! JUCE_WINDOWS // symbolic links need a privilege on Windows; its devices: WindowsFileTests.cpp
     const auto link = folder.file ("link.bin");
     ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     juce::MemoryBlock viaLink;
@@ -67,8 +70,10 @@ TEST (InputGuardsReadRegularFile, ReadsWholeFilesUpToTheLimit)
     ASSERT_EQ (::symlink ("/dev/zero", deviceLink.getFullPathName().toRawUTF8()), 0);
     juce::MemoryBlock device;
     EXPECT_EQ (InputGuards::readRegularFile (deviceLink, 64, device), FileReadResult::missingOrTooLarge);
+#endif
 }
 
+#if ! JUCE_WINDOWS // /proc files; the Windows read error: WindowsFileTests.cpp
 TEST (InputGuardsReadRegularFile, FileHoldingMoreThanItsSizeIsReadToItsEndOrRefused)
 {
     // A /proc file reports size 0 yet holds text, as a file that grew after its size check does.
@@ -94,6 +99,7 @@ TEST (InputGuardsReadRegularFile, ReadErrorIsUnreadable)
     EXPECT_FALSE (processor.loadSampleFile (juce::File ("/proc/self/mem")));
     EXPECT_EQ (processor.getStatusMessage(), "Unable to read file");
 }
+#endif
 
 TEST (InputGuardsWavChunks, OnlyChunksInsideTheRiffMustFit)
 {

@@ -1,0 +1,133 @@
+#include "processor/PlatformFiles.h"
+
+#if JUCE_WINDOWS
+    #define NOMINMAX
+    #define WIN32_LEAN_AND_MEAN
+    #include <windows.h>
+#else
+    #include <cerrno>
+    #include <fcntl.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
+
+namespace PlatformFiles
+{
+#if JUCE_WINDOWS
+
+RegularFile::~RegularFile()
+{
+    if (handle != nullptr)
+        ::CloseHandle (handle);
+}
+
+RegularFile::OpenResult RegularFile::open (const juce::File& file)
+{
+    // Wide characters, so that a folder named in any script opens. Opening a device or a
+    // named pipe returns at once; only reading from one could wait.
+    const auto h = ::CreateFileW (file.getFullPathName().toWideCharPointer(),
+                                  GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                  nullptr);
+
+    if (h == INVALID_HANDLE_VALUE)
+        return file.existsAsFile() ? OpenResult::unreadable : OpenResult::notARegularFile;
+
+    handle = h;
+
+    // CON, NUL and COM ports are character devices and pipes are pipes, also when a path
+    // such as C:\kicks\nul.wav reaches them; only a file on a disk is read.
+    if (::GetFileType (h) != FILE_TYPE_DISK)
+        return OpenResult::notARegularFile;
+
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (! ::GetFileInformationByHandle (h, &info))
+        return OpenResult::unreadable;
+
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return OpenResult::notARegularFile;
+
+    size = (juce::int64) (((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow);
+    return OpenResult::ok;
+}
+
+juce::int64 RegularFile::read (void* destination, size_t maxBytes)
+{
+    DWORD got = 0;
+    const auto wanted = (DWORD) juce::jmin (maxBytes, (size_t) 1 << 30);
+
+    if (! ::ReadFile (handle, destination, wanted, &got, nullptr))
+        return -1;
+
+    return (juce::int64) got;
+}
+
+bool isAbsolutePath (const juce::String& path)
+{
+    const auto isSeparator = [] (juce::juce_wchar c)
+    { return c == '\\' || c == '/'; };
+
+    // "C:\..." but not "C:kick.wav", which depends on the drive's current folder.
+    if (juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':')
+        return isSeparator (path[2]);
+
+    // "\\server\share\...", but not "\kick.wav" (the current drive's root), nor the device
+    // namespaces "\\.\" and "\\?\", which no saved sample path names.
+    if (isSeparator (path[0]) && isSeparator (path[1]))
+    {
+        const auto server = path[2];
+        return server != 0 && ! isSeparator (server) && ! ((server == '.' || server == '?') && isSeparator (path[3]));
+    }
+
+    return false;
+}
+
+#else
+
+RegularFile::~RegularFile()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+RegularFile::OpenResult RegularFile::open (const juce::File& file)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
+    descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return file.existsAsFile() ? OpenResult::unreadable : OpenResult::notARegularFile;
+
+    struct stat info
+    {
+    };
+    if (::fstat (descriptor, &info) != 0)
+        return OpenResult::unreadable;
+
+    if (! S_ISREG (info.st_mode))
+        return OpenResult::notARegularFile;
+
+    size = (juce::int64) info.st_size;
+    return OpenResult::ok;
+}
+
+juce::int64 RegularFile::read (void* destination, size_t maxBytes)
+{
+    for (;;)
+    {
+        const auto got = ::read (descriptor, destination, maxBytes);
+        if (got >= 0 || errno != EINTR)
+            return (juce::int64) got;
+    }
+}
+
+bool isAbsolutePath (const juce::String& path)
+{
+    // Not "~/...", which the framework would resolve against the user's home.
+    return path.startsWithChar ('/');
+}
+
+#endif
+}
