@@ -21,37 +21,59 @@ RegularFile::~RegularFile()
         ::CloseHandle (handle);
 }
 
+namespace
+{
+    // CON, NUL and COM ports are character devices and pipes are pipes, also when a path such
+    // as C:\kicks\nul.wav reaches them; only a file on a disk is read.
+    bool isRegularDiskFile (HANDLE handle, juce::int64& size)
+    {
+        BY_HANDLE_FILE_INFORMATION info {};
+        if (::GetFileType (handle) != FILE_TYPE_DISK || ! ::GetFileInformationByHandle (handle, &info)
+            || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return false;
+
+        size = (juce::int64) (((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow);
+        return true;
+    }
+
+    // Wide characters, so that a folder named in any script opens. Opening a device or a named
+    // pipe returns at once; only reading from one could wait.
+    HANDLE openPath (const juce::File& file, DWORD access, DWORD flags)
+    {
+        return ::CreateFileW (file.getFullPathName().toWideCharPointer(),
+                              access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr,
+                              OPEN_EXISTING,
+                              flags,
+                              nullptr);
+    }
+}
+
 RegularFile::OpenResult RegularFile::open (const juce::File& file)
 {
-    // Wide characters, so that a folder named in any script opens. Opening a device or a
-    // named pipe returns at once; only reading from one could wait.
-    const auto h = ::CreateFileW (file.getFullPathName().toWideCharPointer(),
-                                  GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                  nullptr);
+    const auto h = openPath (file, GENERIC_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
 
     if (h == INVALID_HANDLE_VALUE)
-        return file.existsAsFile() ? OpenResult::unreadable : OpenResult::notARegularFile;
+    {
+        // Unreadable only when the path is a file that another program holds or that this
+        // user may not read; a device or folder that cannot be opened for reading is no file.
+        // The handle without access rights is only asked what it is.
+        const auto query = openPath (file, 0, FILE_FLAG_BACKUP_SEMANTICS);
+        if (query == INVALID_HANDLE_VALUE)
+        {
+            const auto error = ::GetLastError();
+            return error == ERROR_ACCESS_DENIED && file.existsAsFile() ? OpenResult::unreadable : OpenResult::notARegularFile;
+        }
+
+        juce::int64 ignored = 0;
+        const auto isFile = isRegularDiskFile (query, ignored);
+        ::CloseHandle (query);
+        return isFile ? OpenResult::unreadable : OpenResult::notARegularFile;
+    }
 
     handle = h;
-
-    // CON, NUL and COM ports are character devices and pipes are pipes, also when a path
-    // such as C:\kicks\nul.wav reaches them; only a file on a disk is read.
-    if (::GetFileType (h) != FILE_TYPE_DISK)
-        return OpenResult::notARegularFile;
-
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (! ::GetFileInformationByHandle (h, &info))
-        return OpenResult::unreadable;
-
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return OpenResult::notARegularFile;
-
-    size = (juce::int64) (((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow);
-    return OpenResult::ok;
+    return isRegularDiskFile (h, size) ? OpenResult::ok : OpenResult::notARegularFile;
 }
 
 juce::int64 RegularFile::read (void* destination, size_t maxBytes)

@@ -72,10 +72,14 @@ juce::AudioBuffer<float> monoFrom (const std::vector<float>& values)
 
 bool writeBytes (const juce::File& file, const void* data, size_t size)
 {
+    // Through the framework's stream, which opens the path in wide characters on Windows.
     file.deleteFile();
-    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
-    out.write (static_cast<const char*> (data), (std::streamsize) size);
-    return out.good();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.write (data, size))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& block)
