@@ -1,7 +1,7 @@
 #include "processor/InputGuards.h"
 
 #include "processor/Base64Text.h"
-#include "processor/PlatformFiles.h"
+#include "processor/Platform.h"
 
 #include <cstring>
 #include <string_view>
@@ -12,14 +12,14 @@ FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, ju
 {
     destination.reset();
 
-    PlatformFiles::RegularFile source;
+    Platform::RegularFile source;
     switch (source.open (file))
     {
-        case PlatformFiles::RegularFile::OpenResult::ok:
+        case Platform::RegularFile::OpenResult::ok:
             break;
-        case PlatformFiles::RegularFile::OpenResult::notARegularFile:
+        case Platform::RegularFile::OpenResult::notARegularFile:
             return FileReadResult::missingOrTooLarge;
-        case PlatformFiles::RegularFile::OpenResult::unreadable:
+        case Platform::RegularFile::OpenResult::unreadable:
             return FileReadResult::unreadable;
     }
 

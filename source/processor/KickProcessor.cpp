@@ -2,7 +2,7 @@
 
 #include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
-#include "processor/PlatformFiles.h"
+#include "processor/Platform.h"
 
 #include <cmath>
 #include <cstring>
@@ -176,7 +176,7 @@ KickProcessor::KickProcessor()
       parameters (*this, nullptr, "Thudwell", createParameterLayout()),
       statusMessage (initialStatus)
 {
-    formatManager.registerBasicFormats();
+    Platform::registerBasicFormats (formatManager);
 }
 
 KickProcessor::~KickProcessor() = default;
@@ -692,7 +692,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     bool loaded = decoded && loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
 
     // A relative or foreign path would resolve against the host's working directory.
-    if (! loaded && PlatformFiles::isAbsolutePath (samplePath))
+    if (! loaded && Platform::isAbsolutePath (samplePath))
         loaded = loadSampleFile (juce::File (samplePath));
 
     {

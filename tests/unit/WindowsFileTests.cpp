@@ -2,7 +2,7 @@
 // paths in any script, and which saved paths count as absolute. Built for Windows only.
 #include "processor/InputGuards.h"
 #include "processor/KickProcessor.h"
-#include "processor/PlatformFiles.h"
+#include "processor/Platform.h"
 #include "support/SampleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -166,5 +166,5 @@ TEST (WindowsFiles, SavedPathsAreAbsoluteOnlyWithADriveAndRootOrAServerAndShare)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (PlatformFiles::isAbsolutePath (c.path), c.absolute) << c.path;
+        EXPECT_EQ (Platform::isAbsolutePath (c.path), c.absolute) << c.path;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
-// The few places where the sound engine meets the operating system's files differently on
-// Windows and on POSIX systems; the rest of the engine stays the same on both.
-namespace PlatformFiles
+// The few places where the sound engine meets the operating system differently on Windows
+// and on POSIX systems; the rest of the engine stays the same on both.
+namespace Platform
 {
 // A file opened for reading only when it is a regular file on disk. Opening never blocks and
 // never reads from anything else: a device (/dev/zero, CON, \\.\NUL), a pipe or a folder is
@@ -44,4 +44,9 @@ private:
 // Whether a path saved in a state names one file without depending on the host's current
 // folder or drive: "/..." on POSIX systems; "C:\..." or "\\server\share\..." on Windows.
 bool isAbsolutePath (const juce::String& path);
+
+// The framework's basic formats: WAV, AIFF, FLAC and Ogg Vorbis, then on Windows the Windows
+// Media reader, which loads the system's Windows Media runtime (wmvcore.dll) only when it is
+// asked to read.
+void registerBasicFormats (juce::AudioFormatManager& manager);
 }

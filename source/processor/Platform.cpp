@@ -1,4 +1,11 @@
-#include "processor/PlatformFiles.h"
+#if defined(_WIN32) && defined(__MINGW32__)
+    // The framework's own Windows Media reader is built here (see registerBasicFormats), and
+    // needs the native and COM headers that the framework's modules include for themselves.
+    #define JUCE_CORE_INCLUDE_NATIVE_HEADERS 1
+    #define JUCE_CORE_INCLUDE_COM_SMART_PTR 1
+#endif
+
+#include "processor/Platform.h"
 
 #if JUCE_WINDOWS
     #define NOMINMAX
@@ -11,7 +18,7 @@
     #include <unistd.h>
 #endif
 
-namespace PlatformFiles
+namespace Platform
 {
 #if JUCE_WINDOWS
 
@@ -151,5 +158,23 @@ bool isAbsolutePath (const juce::String& path)
     return path.startsWithChar ('/');
 }
 
+#endif
+}
+
+#if JUCE_WINDOWS && JUCE_MINGW
+// JUCE 7.0.5 leaves its Windows Media reader out of MinGW builds; MinGW-w64 declares all that
+// the reader needs, so the framework's own reader is compiled here.
+    #include <nserror.h>
+    #include <wmsdk.h>
+
+    #include <juce_audio_formats/codecs/juce_WindowsMediaAudioFormat.cpp>
+#endif
+
+void Platform::registerBasicFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+
+#if JUCE_WINDOWS && JUCE_MINGW
+    manager.registerFormat (new juce::WindowsMediaAudioFormat(), false);
 #endif
 }
