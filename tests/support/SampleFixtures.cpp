@@ -75,7 +75,7 @@ bool writeBytes (const juce::File& file, const void* data, size_t size)
     // Through the framework's stream, which opens the path in wide characters on Windows.
     file.deleteFile();
     juce::FileOutputStream out (file);
-    if (! out.openedOk() || ! out.write (data, size))
+    if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
         return false;
 
     out.flush();
