@@ -135,7 +135,11 @@ wineserver -w 2>/dev/null || true
 cd "$build"
 xvfb-run -a bash -c '
     set -u
-    [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >wineboot.log 2>&1
+    # A new prefix: wait until every process of its first start has ended.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i </dev/null >wineboot.log 2>&1
+        wineserver -w
+    fi
     wineserver -p 120
     wine cmd /c exit </dev/null
     ctest --output-on-failure --parallel "$1"

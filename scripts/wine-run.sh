@@ -6,4 +6,10 @@ set -euo pipefail
 export WINEPREFIX="$1"
 shift
 export WINEDEBUG="${WINEDEBUG:--all}"
-exec wine "$@"
+# A program that Wine fails to start prints nothing of its own: say how it ended.
+status=0
+wine "$@" || status=$?
+if [ $status -ne 0 ]; then
+    echo "wine-run: $1 exited with status $status" >&2
+fi
+exit $status
