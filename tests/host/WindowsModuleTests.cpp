@@ -3,8 +3,12 @@
 // Built for Windows only.
 #include "host/HostFixture.h"
 
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+    #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+    #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include <atomic>
@@ -194,8 +198,8 @@ TEST (WindowsModule, OpensAndClosesItsWindowWithAudioRunning)
         window.show (*view);
         pump (500);
 
-        EXPECT_GT (view->getWidth(), 0);
-        EXPECT_GT (view->getHeight(), 0);
+        EXPECT_EQ (view->getWidth(), 1152);
+        EXPECT_EQ (view->getHeight(), 774);
         const auto shot = grabScreen (*view);
         saveArtefact (shot, "windows-host-window-" + juce::String (opening) + ".png");
         EXPECT_GT (paintedPixels (shot), shot.getWidth() * shot.getHeight() / 2);

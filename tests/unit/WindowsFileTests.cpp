@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+    #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+    #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include <functional>
