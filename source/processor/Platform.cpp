@@ -171,7 +171,9 @@ bool isAbsolutePath (const juce::String& path)
     #include <nserror.h>
     #include <wmsdk.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wsign-conversion")
     #include <juce_audio_formats/codecs/juce_WindowsMediaAudioFormat.cpp>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #endif
 
 void Platform::registerBasicFormats (juce::AudioFormatManager& manager)
