@@ -203,6 +203,23 @@ bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limi
         if (++markup > (size_t) limits.maxMarkup)
             return false;
 
+    size_t references = 0;
+    for (auto at = all.find ('&'); at != std::string_view::npos; at = all.find ('&', at + 1))
+    {
+        if (++references > (size_t) limits.maxReferences)
+            return false;
+
+        // The parser reads hexadecimal digits after "&#x" up to the first other character and
+        // then steps over it: when the digits run to the end of its text, it reads on past it.
+        const auto kind = all.substr (at + 1, 2);
+        if (kind == "#x" || kind == "#X")
+        {
+            const auto end = all.find_first_not_of ("0123456789abcdefABCDEF", at + 3);
+            if (end == std::string_view::npos || all[end] == '\0')
+                return false;
+        }
+    }
+
     // The root starts at the first "<" that opens neither a declaration nor a comment. Where
     // this reads a prolog differently from the parser, it finds the root earlier, never later.
     size_t i = 0;

@@ -30,6 +30,7 @@ struct XmlLimits
     int maxDepth = 16;
     int maxElements = 120;
     int maxAttributesPerElement = 64;
+    int maxReferences = 65536; // "&" characters: the parser grows a value by one character per reference
 };
 
 // Well-formed UTF-8 up to the length or the first NUL: no overlong forms, surrogates or code
@@ -37,8 +38,10 @@ struct XmlLimits
 // a sequence, and its own check lets overlong forms through, which its writer then mangles.
 bool isWellFormedUtf8 (const char* text, size_t length);
 
-// Before parsing: at most maxMarkup "<" characters, and no processing instruction,
-// declaration, comment or CDATA section from the root's start on. The framework's parser
+// Before parsing: at most maxMarkup "<" and maxReferences "&" characters (the parser's work
+// grows with the square of the references in one value), no hexadecimal character reference
+// cut off by the text's end, and no processing instruction, declaration, comment or CDATA
+// section from the root's start on. The framework's parser
 // recurses once per element and loops for ever on a processing instruction inside an element;
 // the plug-in's own states hold none (its writer escapes every "<" in a value).
 bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits);

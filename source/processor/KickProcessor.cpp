@@ -1,12 +1,11 @@
 #include "processor/KickProcessor.h"
 
 #include "editor/KickEditor.h"
-#include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
 #include "processor/Platform.h"
+#include "processor/StateBlock.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -24,10 +23,6 @@ const juce::String unreadableStatus { "Unable to read file" };
 const juce::String invalidSampleStatus { "Invalid sample: use WAV, AIFF or FLAC, maximum 30 seconds" };
 const juce::String decodingErrorStatus { "Audio decoding error" };
 const juce::String noSampleRestoredStatus { "Choose a folder: no sample was restored" };
-
-const juce::Identifier sampleNameAttribute { "sampleName" };
-const juce::Identifier samplePathAttribute { "samplePath" };
-const juce::Identifier audioDataAttribute { "audioData" };
 
 void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                         const juce::String& identifier,
@@ -102,79 +97,40 @@ bool isFiniteNumber (const juce::var& value)
     return (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()) && std::isfinite ((double) value);
 }
 
-// Writes what copyXmlToBinary would write for the state with "audioData" holding the
-// bytes' text, but encodes that text straight into place: the framework's XML writer would
-// escape its tens of millions of characters one by one, though none of them needs it.
-void writeStateBlock (const juce::ValueTree& state, const juce::MemoryBlock* embedded, juce::MemoryBlock& destination)
+// The tree that a restore installs: the root "Thudwell" and one PARAM child per parameter, in
+// the live tree's order, each holding only its "id" and, as a number, the "value" that the
+// framework would have read from the block's tree (that of the last child of any type naming
+// the parameter). A parameter that the block lacks, or gives a value that is not a finite
+// number, takes its default rather than keeping what it had. Nothing else of the block stays,
+// so the next save writes the format's own block whatever this one carried.
+juce::ValueTree ownParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& restored)
 {
-    const auto xml = state.createXml();
-    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine());
-    const auto* utf8 = text.toRawUTF8();
-    const auto textBytes = text.getNumBytesAsUTF8();
+    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+    juce::ValueTree own (StateBlock::rootType);
 
-    // The empty "audioData" value stands where the text goes. The other attributes' quotes
-    // are escaped, so the first such run is that attribute.
-    const char* placeholder = embedded != nullptr ? std::strstr (utf8, "audioData=\"\"") : nullptr;
-    const auto splitAt = placeholder != nullptr ? (size_t) (placeholder - utf8) + std::strlen ("audioData=\"") : textBytes;
-
-    juce::String count;
-    size_t characters = 0;
-    if (placeholder != nullptr)
+    for (const auto& live : parameters.copyState())
     {
-        count = juce::String ((juce::uint64) embedded->getSize()) + ".";
-        characters = Base64Text::encodedCharacters (embedded->getSize());
+        const auto id = live.getProperty (idProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        juce::var value;
+        for (const auto& saved : restored)
+            if (saved.getProperty (idProperty).toString() == id)
+                value = saved.getProperty (valueProperty);
+
+        const auto number = isFiniteNumber (value) ? (double) value : defaultValueOf (*parameter);
+        own.appendChild (juce::ValueTree (live.getType(), { { idProperty, id }, { valueProperty, number } }), nullptr);
     }
 
-    const auto countBytes = count.getNumBytesAsUTF8();
-    const auto totalText = textBytes + countBytes + characters;
-
-    destination.setSize (8 + totalText + 1, false);
-    auto* out = static_cast<char*> (destination.getData());
-
-    const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) totalText);
-    std::memcpy (out, &header, 4);
-    std::memcpy (out + 4, &length, 4);
-    out += 8;
-
-    std::memcpy (out, utf8, splitAt);
-    out += splitAt;
-
-    if (placeholder != nullptr)
-    {
-        std::memcpy (out, count.toRawUTF8(), countBytes);
-        out += countBytes;
-        Base64Text::encode (embedded->getData(), embedded->getSize(), out);
-        out += characters;
-    }
-
-    std::memcpy (out, utf8 + splitAt, textBytes - splitAt);
-    out[textBytes - splitAt] = 0;
-}
-
-// The binary wrapper's text, exactly as the framework's reader would take it.
-bool stateTextOf (const void* data, int sizeInBytes, const char*& text, size_t& length)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return false;
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
-        return false;
-
-    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (count <= 0)
-        return false;
-
-    text = reinterpret_cast<const char*> (bytes + 8);
-    length = (size_t) juce::jmin (count, sizeInBytes - 8);
-    return true;
+    return own;
 }
 }
 
 KickProcessor::KickProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Thudwell", createParameterLayout()),
+      parameters (*this, nullptr, StateBlock::rootType, createParameterLayout()),
       statusMessage (initialStatus)
 {
     Platform::registerBasicFormats (formatManager);
@@ -565,7 +521,7 @@ void KickProcessor::replaceCurrentSample (std::shared_ptr<KickSample>& sample)
 //==============================================================================
 void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    const auto state = parameters.copyState();
 
     std::shared_ptr<KickSample> sample;
     {
@@ -573,35 +529,32 @@ void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
         sample = currentSample;
     }
 
-    if (sample != nullptr)
-    {
-        state.setProperty (sampleNameAttribute, sample->name, nullptr);
-        state.setProperty (samplePathAttribute, sample->path, nullptr);
-        state.setProperty (audioDataAttribute, juce::String(), nullptr);
-    }
-
     try
     {
-        writeStateBlock (state, sample != nullptr ? &sample->fileData : nullptr, destData);
+        StateBlock::write (state, sample.get(), true, destData);
     }
     catch (...)
     {
         // Out of memory for the embedded bytes: the name and path still let a restore find
         // the file, which beats giving the host no state at all.
-        state.removeProperty (audioDataAttribute, nullptr);
         destData.reset();
-
-        if (auto xml = state.createXml())
-            copyXmlToBinary (*xml, destData);
+        StateBlock::write (state, sample.get(), false, destData);
     }
 }
+
+// With every restored name and path held to StateBlock::maxTextCharacters, the largest block
+// that the save can write stays within what the restore reads: the text of a 64 MiB file with
+// its count, a name and a path escaped six characters for one, and the parameters' markup.
+static_assert (9 + ((size_t) maxSampleFileBytes * 8 + 5) / 6 + 2 * 6 * (size_t) StateBlock::maxTextCharacters + 65536
+               < maxStateTextBytes);
+static_assert (2 * StateBlock::maxTextCharacters <= InputGuards::XmlLimits {}.maxReferences);
 
 void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const char* text = nullptr;
     size_t textLength = 0;
 
-    if (! stateTextOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
+    if (! StateBlock::textOf (data, sizeInBytes, text, textLength) || textLength > maxStateTextBytes
         || ! InputGuards::isWellFormedUtf8 (text, textLength)
         || ! InputGuards::xmlTextWithinLimits (text, textLength, {}))
         return;
@@ -612,7 +565,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     try
     {
         auto xml = getXmlFromBinary (data, sizeInBytes);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateBlock::rootType.toString())
             || ! InputGuards::xmlTreeWithinLimits (*xml, {}))
             return;
 
@@ -630,42 +583,17 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Out of memory while rebuilding the tree: the parameters stay as they were.
     try
     {
-        sampleName = restored.getProperty (sampleNameAttribute).toString();
-        samplePath = restored.getProperty (samplePathAttribute).toString();
-        audioData = restored.getProperty (audioDataAttribute).toString();
-        restored.removeProperty (sampleNameAttribute, nullptr);
-        restored.removeProperty (samplePathAttribute, nullptr);
-        restored.removeProperty (audioDataAttribute, nullptr);
+        sampleName = restored.getProperty (StateBlock::sampleName).toString();
+        samplePath = restored.getProperty (StateBlock::samplePath).toString();
+        audioData = restored.getProperty (StateBlock::audioData).toString();
 
-        // Parameters missing from the state, or saved with a value that is not a finite number,
-        // take their defaults rather than keeping what they had. Every child that names a
-        // parameter is mended, since the framework may read a repeated one rather than the first.
-        const juce::Identifier idProperty { "id" }, valueProperty { "value" };
-
-        for (auto saved : restored)
-            if (auto* parameter = parameters.getParameter (saved.getProperty (idProperty).toString()))
-                if (! isFiniteNumber (saved.getProperty (valueProperty)))
-                    saved.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
-
-        for (const auto& child : parameters.copyState())
-        {
-            const auto id = child.getProperty (idProperty).toString();
-            auto* parameter = parameters.getParameter (id);
-
-            if (parameter != nullptr && ! restored.getChildWithProperty (idProperty, id).isValid())
-            {
-                auto completed = child.createCopy();
-                completed.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
-                restored.addChild (completed, -1, nullptr);
-            }
-        }
-
-        // Counted after the completion, so that what this restore keeps saves into a state
-        // that restores again.
-        if (countElements (restored) > InputGuards::XmlLimits {}.maxElements)
+        // A name or path that the next save could not write back refuses the block whole, as
+        // does a tree far larger than the one a save writes.
+        if (! StateBlock::isSavableText (sampleName) || ! StateBlock::isSavableText (samplePath)
+            || countElements (restored) > InputGuards::XmlLimits {}.maxElements)
             return;
 
-        parameters.replaceState (restored);
+        parameters.replaceState (ownParameterTree (parameters, restored));
     }
     catch (...)
     {

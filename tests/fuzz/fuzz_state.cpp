@@ -3,8 +3,13 @@
 // - a rejected block changes nothing; an accepted one changes the sample generation exactly
 //   once and leaves one of the two outcomes' status texts;
 // - every parameter ends finite and in range;
-// - what an accepted restore leaves saves and restores again into the same parameters and sample.
+// - after an accepted restore, and again after a sample has been loaded on top of it, the save
+//   writes the format's own block, which restores into a fresh processor, with no sample file
+//   on disk, the same parameters, sample, name, path and status, and plays a note bit for bit
+//   the same.
 #include "FuzzSupport.h"
+#include "support/AudioFileBytes.h"
+#include "support/NoteRendering.h"
 
 #include <limits>
 #include <vector>
@@ -15,10 +20,11 @@ struct Snapshot
 {
     std::vector<float> values;
     bool hasSample = false;
-    juce::String name, path;
+    juce::String name, path, status;
     juce::MemoryBlock fileData;
 
     explicit Snapshot (KickProcessor& processor)
+        : status (processor.getStatusMessage())
     {
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -38,16 +44,90 @@ struct Snapshot
         juce::StringArray parts;
         for (auto value : values)
             parts.add (juce::String (value, 9));
-        return parts.joinIntoString (" ")
+        return parts.joinIntoString (" ") + " \"" + status + "\""
                + (hasSample ? " sample \"" + name + "\" \"" + path + "\" " + juce::String ((juce::int64) fileData.getSize()) + " bytes" : " no sample");
     }
 
     bool operator== (const Snapshot& other) const
     {
         return values == other.values && hasSample == other.hasSample && name == other.name && path == other.path
-               && fuzz::sameBytes (fileData, other.fileData);
+               && status == other.status && fuzz::sameBytes (fileData, other.fileData);
     }
 };
+
+// Loaded after an accepted restore, from a path where no file is.
+const juce::MemoryBlock& laterSample()
+{
+    static const juce::MemoryBlock bytes = []
+    {
+        juce::AudioBuffer<float> audio (2, 2400);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto value = (float) (0.8 * std::exp (-i / 600.0) * std::sin (0.008 * i));
+            audio.setSample (0, i, value);
+            audio.setSample (1, i, 0.5f * value);
+        }
+        return makeWavBytes (audio, 44100.0, 24);
+    }();
+    return bytes;
+}
+
+// Root "Thudwell", the three sample attributes in order exactly when there is a sample, and
+// one PARAM per parameter holding its id and value only.
+bool isTheFormatsOwnBlock (const juce::MemoryBlock& block, KickProcessor& processor, const Snapshot& saved)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (xml == nullptr || xml->getTagName() != "Thudwell")
+        return false;
+
+    if (saved.hasSample)
+    {
+        if (xml->getNumAttributes() != 3 || xml->getAttributeName (0) != "sampleName" || xml->getAttributeName (1) != "samplePath"
+            || xml->getAttributeName (2) != "audioData" || xml->getAttributeValue (0) != saved.name || xml->getAttributeValue (1) != saved.path
+            || xml->getAttributeValue (2) != saved.fileData.toBase64Encoding())
+            return false;
+    }
+    else if (xml->getNumAttributes() != 0)
+    {
+        return false;
+    }
+
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName() != "PARAM" || child->getNumAttributes() != 2 || ! child->hasAttribute ("value")
+            || child->getNumChildElements() != 0)
+            return false;
+        ids.addIfNotAlreadyThere (child->getStringAttribute ("id"));
+    }
+
+    for (const auto& id : ids)
+        if (processor.parameters.getParameter (id) == nullptr)
+            return false;
+
+    return ids.size() == xml->getNumChildElements() && ids.size() == processor.getParameters().size();
+}
+
+void expectSaveRestoresTheSame (KickProcessor& processor)
+{
+    const Snapshot first (processor);
+    const auto note = renderNote (processor, 3, fuzz::blockSize);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    THUDWELL_FUZZ_CHECK (isTheFormatsOwnBlock (saved, processor, first));
+
+    KickProcessor again;
+    fuzz::prepare (again);
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    THUDWELL_FUZZ_CHECK (again.sampleGeneration.load() == 1);
+
+    const Snapshot second (again);
+    if (! (first == second))
+        std::fprintf (stderr, "restored:       %s\nrestored again: %s\n", first.describe().toRawUTF8(), second.describe().toRawUTF8());
+    THUDWELL_FUZZ_CHECK (first == second);
+    THUDWELL_FUZZ_CHECK (sameBits (renderNote (again, 3, fuzz::blockSize), note));
+}
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -65,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::prepare (processor);
 
     const Snapshot before (processor);
-    const auto statusBefore = processor.getStatusMessage();
 
     processor.setStateInformation (data, (int) size);
 
@@ -76,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (generation == 0)
     {
-        THUDWELL_FUZZ_CHECK (status == statusBefore);
         const Snapshot after (processor);
         if (! (after == before))
             std::fprintf (stderr, "before: %s\nafter:  %s\n", before.describe().toRawUTF8(), after.describe().toRawUTF8());
@@ -91,22 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         THUDWELL_FUZZ_CHECK (status == "Choose a folder: no sample was restored");
     }
 
-    fuzz::expectFinitePlayback (processor);
-
     if (generation == 1)
     {
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
+        expectSaveRestoresTheSame (processor);
 
-        KickProcessor again;
-        fuzz::prepare (again);
-        again.setStateInformation (saved.getData(), (int) saved.getSize());
-        THUDWELL_FUZZ_CHECK (again.sampleGeneration.load() == 1);
-        const Snapshot first (processor), second (again);
-        if (! (first == second))
-            std::fprintf (stderr, "restored:   %s\nrestored again: %s\n", first.describe().toRawUTF8(), second.describe().toRawUTF8());
-        THUDWELL_FUZZ_CHECK (first == second);
+        KickProcessor loaded;
+        fuzz::prepare (loaded);
+        loaded.setStateInformation (data, (int) size);
+        THUDWELL_FUZZ_CHECK (loaded.loadSampleFromMemory (laterSample(), "Later Kick.wav", "/nonexistent/thudwell-fuzz/Later Kick.wav"));
+        expectSaveRestoresTheSame (loaded);
     }
 
+    fuzz::expectFinitePlayback (processor);
     return 0;
 }

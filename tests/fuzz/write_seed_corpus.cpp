@@ -179,6 +179,29 @@ void writeStates (Writer& out, const juce::File& sampleFolder)
              {
             for (int i = 0; i < 200; ++i)
                 e.createNewChildElement ("PARAM")->setAttribute ("id", "unknown" + juce::String (i)); });
+
+    // What a host or another version could hand over beside the plug-in's own attributes and
+    // children: the next save must still write the format's own block.
+    variant ("foreign-root-attributes.state", [] (auto& e)
+             {
+            e.setAttribute ("x.audioData", "");
+            for (int i = 0; i < 60; ++i)
+                e.setAttribute ("foreign" + juce::String (i), i); });
+    variant ("foreign-root-attributes-no-sample.state", [] (auto& e)
+             {
+            for (const auto* name : { "sampleName", "samplePath", "audioData" })
+                e.removeAttribute (name);
+            for (int i = 0; i < 64; ++i)
+                e.setAttribute ("foreign" + juce::String (i), i); });
+    variant ("parameter-children-of-other-types.state", [] (auto& e)
+             {
+            e.getChildByAttribute ("id", "gain")->setTagName ("Volume");
+            e.getChildByAttribute ("id", "midQ")->setAttribute ("label", "Q");
+            auto* repeated = e.createNewChildElement ("PARAM");
+            repeated->setAttribute ("id", "midQ");
+            repeated->setAttribute ("value", "4.5"); });
+    variant ("escaped-name.state", [] (auto& e)
+             { e.setAttribute ("sampleName", juce::String (juce::CharPointer_UTF8 ("kick \x01&\"<>\xf0\x9f\xa5\x81.wav"))); });
     variant ("deep-nesting.state", [] (auto& e)
              {
             auto* parent = &e;

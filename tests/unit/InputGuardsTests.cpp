@@ -165,7 +165,7 @@ TEST (InputGuardsWavChunks, Rf64UsesItsDs64Sizes)
 
 TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTree)
 {
-    const InputGuards::XmlLimits limits { 6, 3, 5, 2 };
+    const InputGuards::XmlLimits limits { 6, 3, 5, 2, 3 };
     const auto textOk = [&limits] (const juce::String& text)
     {
         return InputGuards::xmlTextWithinLimits (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
@@ -175,6 +175,18 @@ TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTre
     EXPECT_TRUE (textOk ("<a><b/><c/></a>x<y<"));
     EXPECT_FALSE (textOk ("<a><b/><c/></a>x<y<<"));
     EXPECT_FALSE (textOk ("<a x=\"<<<<<<\"/>"));
+
+    // So does every "&", in a value or in text.
+    EXPECT_TRUE (textOk ("<a x=\"&amp;&lt;\">&#1;</a>"));
+    EXPECT_FALSE (textOk ("<a x=\"&amp;&lt;\">&#1;&amp;</a>"));
+
+    // A hexadecimal reference whose digits run to the end of the text, wherever it ends.
+    EXPECT_TRUE (textOk ("<a x=\"&#x41;\"/>"));
+    EXPECT_TRUE (textOk ("<a/>&#12"));
+    EXPECT_TRUE (textOk ("<a/>&#xZ"));
+    for (const char* cutOff : { "<a/>&#x", "<a/>&#X4", "<a>&#x41;</a>&#xfF" })
+        EXPECT_FALSE (textOk (cutOff)) << cutOff;
+    EXPECT_FALSE (InputGuards::xmlTextWithinLimits ("<a/>&#x4\0;", 10, limits)) << "the parser's text ends at a NUL";
 
     // Declarations and comments before the root are fine; from the root on, none may stand,
     // however the parser would read the text around them.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 struct ParameterRow
@@ -40,6 +42,49 @@ const ParameterRow parameterTable[] = {
     { "bassMonoOn", "Mono Below", true, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f },
     { "bassMonoHz", "Mono Frequency", false, 20.0f, 500.0f, 0.5f, 120.0f, 0.4564f },
 };
+
+// Every field of the three snapshot records, under the name of the parameter it stands for.
+std::map<juce::String, double> snapshotFields (const KickProcessor& processor)
+{
+    const auto voice = processor.readVoiceSettings();
+    const auto tone = processor.readToneSettings();
+    const auto stereo = processor.readStereoSettings();
+
+    return {
+        { "start", voice.start },
+        { "length", voice.length },
+        { "fade", voice.fade },
+        { "pitch", voice.pitch },
+        { "velocity", voice.velocity },
+        { "eqOn", tone.eqOn },
+        { "transientOn", tone.transientOn },
+        { "attack", tone.attack },
+        { "sustain", tone.sustain },
+        { "lowHz", tone.lowHz },
+        { "lowDb", tone.lowDb },
+        { "midHz", tone.midHz },
+        { "midDb", tone.midDb },
+        { "midQ", tone.midQ },
+        { "highHz", tone.highHz },
+        { "highDb", tone.highDb },
+        { "stereoMono", stereo.stereoMono },
+        { "bassMonoOn", stereo.bassMonoOn },
+        { "bassMonoHz", stereo.bassMonoHz },
+    };
+}
+
+// What each field should hold: its parameter's raw value, a switch as 1 or 0.
+std::map<juce::String, double> parameterValuesFor (const KickProcessor& processor, const std::map<juce::String, double>& fields)
+{
+    std::map<juce::String, double> values;
+    for (const auto& field : fields)
+    {
+        const auto raw = processor.parameters.getRawParameterValue (field.first)->load();
+        const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (field.first)) != nullptr;
+        values[field.first] = isSwitch ? (raw > 0.5f ? 1.0 : 0.0) : (double) raw;
+    }
+    return values;
+}
 }
 
 TEST (Parameters, LayoutMatchesTheContractTable)
@@ -104,6 +149,60 @@ TEST (Parameters, HostValuesSnapToTheGridAndSwitchesAtHalf)
     }
 }
 
+// Each parameter in turn moved off its default: every field still holds its own parameter's
+// value, so a reader that takes one parameter for another shows. One at a time, as the
+// switches share their two values and two levels share a default of 0 dB; "gain", which the
+// block reads for itself, reaches no field.
+TEST (Parameters, EverySnapshotFieldReadsItsOwnParameter)
+{
+    const std::pair<const char*, float> moved[] = {
+        { "start", 250.0f },
+        { "length", 1200.0f },
+        { "fade", 75.0f },
+        { "pitch", -7.0f },
+        { "gain", -20.0f },
+        { "velocity", 1.0f },
+        { "eqOn", 1.0f },
+        { "transientOn", 1.0f },
+        { "attack", 5.5f },
+        { "sustain", -4.25f },
+        { "lowHz", 120.0f },
+        { "lowDb", 3.5f },
+        { "midHz", 900.0f },
+        { "midDb", -2.75f },
+        { "midQ", 2.5f },
+        { "highHz", 8000.0f },
+        { "highDb", 6.25f },
+        { "stereoMono", 40.0f },
+        { "bassMonoOn", 1.0f },
+        { "bassMonoHz", 180.0f },
+    };
+
+    KickProcessor fresh;
+    const auto defaults = snapshotFields (fresh);
+    EXPECT_EQ (defaults, parameterValuesFor (fresh, defaults));
+
+    for (const auto& [id, value] : moved)
+    {
+        SCOPED_TRACE (id);
+        KickProcessor processor;
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+        const auto fields = snapshotFields (processor);
+        EXPECT_EQ (fields, parameterValuesFor (processor, fields));
+
+        if (defaults.count (id) != 0)
+        {
+            EXPECT_NE (fields.at (id), defaults.at (id));
+        }
+        else
+        {
+            EXPECT_EQ (fields, defaults);
+        }
+    }
+}
+
 TEST (Processor, FreshInstanceIdentityAndState)
 {
     auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
@@ -124,6 +223,8 @@ TEST (Processor, FreshInstanceIdentityAndState)
         EXPECT_EQ (kick.getProgramName (index), juce::String());
     }
 
+    EXPECT_EQ (kick.getStatusMessage(), "Open a folder or drag in a WAV / AIFF / FLAC");
+    EXPECT_EQ (kick.getCurrentSample(), nullptr);
     EXPECT_EQ (kick.currentSampleRate.load(), 48000.0);
     EXPECT_EQ (kick.playheadPosition.load(), -1.0);
     EXPECT_EQ (kick.sampleGeneration.load(), 0);

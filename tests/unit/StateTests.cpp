@@ -1,41 +1,17 @@
 #include "processor/KickProcessor.h"
+#include "processor/StateBlock.h"
 #include "support/SampleFixtures.h"
+#include "support/StateFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 using namespace SampleFixtures;
+using namespace StateFixtures;
 
 namespace
 {
-const juce::String noSampleRestored { "Choose a folder: no sample was restored" };
-constexpr juce::uint32 stateMagic = 0x21324356;
-
-void setParameter (KickProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float parameterValue (KickProcessor& processor, const char* id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
-}
-
-std::map<juce::String, float> allParameters (KickProcessor& processor)
-{
-    std::map<juce::String, float> values;
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            values[ranged->getParameterID()] = processor.parameters.getRawParameterValue (ranged->getParameterID())->load();
-
-    return values;
-}
-
 struct Snapshot
 {
     std::map<juce::String, float> parameters;
@@ -55,40 +31,6 @@ void expectUnchanged (KickProcessor& processor, const Snapshot& before)
     EXPECT_EQ (processor.getCurrentSample(), before.sample);
     EXPECT_EQ (processor.getStatusMessage(), before.status);
     EXPECT_EQ (processor.sampleGeneration.load(), before.generation);
-}
-
-// The saved side: a few parameters away from their defaults, and the previous processor's
-// own settings elsewhere, so that each restored value shows where it came from.
-void configureSaved (KickProcessor& processor)
-{
-    setParameter (processor, "gain", -12.0f);
-    setParameter (processor, "bassMonoHz", 200.0f);
-    setParameter (processor, "midQ", 2.0f);
-    setParameter (processor, "eqOn", 1.0f);
-}
-
-void expectSavedParameters (KickProcessor& processor)
-{
-    EXPECT_EQ (parameterValue (processor, "gain"), -12.0f);
-    EXPECT_EQ (parameterValue (processor, "bassMonoHz"), 200.0f);
-    EXPECT_EQ (parameterValue (processor, "midQ"), 2.0f);
-    EXPECT_EQ (parameterValue (processor, "eqOn"), 1.0f);
-    EXPECT_EQ (parameterValue (processor, "stereoMono"), 0.0f);
-}
-
-std::unique_ptr<juce::XmlElement> savedXmlWithoutSample()
-{
-    KickProcessor saved;
-    configureSaved (saved);
-
-    juce::MemoryBlock block;
-    saved.getStateInformation (block);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
-juce::XmlElement* paramChild (juce::XmlElement& root, const char* id)
-{
-    return root.getChildByAttribute ("id", id);
 }
 
 struct Context
@@ -114,6 +56,18 @@ struct Context
         xml->setAttribute ("samplePath", fallbackFile.getFullPathName());
         xml->setAttribute ("audioData", audioData);
         return stateBlock (*xml);
+    }
+
+    // The same with one attribute's value written as given, character references and all.
+    juce::MemoryBlock withRawValue (const char* attribute, const juce::String& rawValue) const
+    {
+        auto xml = std::make_unique<juce::XmlElement> (*base);
+        xml->setAttribute ("sampleName", "embedded.wav");
+        xml->setAttribute ("samplePath", fallbackFile.getFullPathName());
+        xml->setAttribute ("audioData", embeddedText);
+        xml->setAttribute (attribute, "@raw@");
+        const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine()).replace ("@raw@", rawValue);
+        return rawStateBlock (stateMagic, (juce::uint32) text.getNumBytesAsUTF8() + 1, text);
     }
 
     juce::MemoryBlock withRoot (const juce::String& tag) const
@@ -278,6 +232,26 @@ std::vector<StateRow> stateTable()
         return stateBlock (*xml);
          },
           Outcome::loadsEmbedded },
+
+        // Names and paths that the next save could not write back into a block that restores.
+        { "sampleName holding a surrogate, as a reference", [] (Context& c)
+          { return c.withRawValue ("sampleName", "kick&#xD800;.wav"); },
+          Outcome::unchanged },
+        { "samplePath holding a code point past U+10FFFF, as a reference", [] (Context& c)
+          { return c.withRawValue ("samplePath", "/samples/&#1114112;.wav"); },
+          Outcome::unchanged },
+        { "sampleName longer than any path", [] (Context& c)
+          { return c.withRawValue ("sampleName", repeated ("k", StateBlock::maxTextCharacters + 1)); },
+          Outcome::unchanged },
+        { "samplePath longer than any path", [] (Context& c)
+          { return c.withRawValue ("samplePath", "/" + repeated ("k", StateBlock::maxTextCharacters)); },
+          Outcome::unchanged },
+        { "5,000,000 character references", [] (Context& c)
+          {
+        // Parsed, they would hold the framework's reader for minutes.
+        return c.withRawValue ("sampleName", repeated ("&amp;", 5000000));
+         },
+          Outcome::unchanged },
 
         // Parameter values.
         { "values NaN, infinite, not a number or missing", [] (Context& c)
@@ -525,79 +499,4 @@ TEST (StateRestore, EmbeddedSizeLimitIs64MiB)
             EXPECT_EQ (processor.getStatusMessage(), "Loaded: fallback.wav");
         }
     }
-}
-
-TEST (StateRoundTrip, SampleComesBackFromTheStateWithItsFileGone)
-{
-    TempFolder folder;
-    const auto file = folder.file ("Deep Kick.wav");
-    const auto bytes = encode (constantChannels (2, 4410), 44100.0, 24);
-    writeBytes (file, bytes);
-
-    juce::MemoryBlock block;
-    std::shared_ptr<KickSample> original;
-    {
-        KickProcessor saved;
-        configureSaved (saved);
-        ASSERT_TRUE (saved.loadSampleFile (file));
-        saved.getStateInformation (block);
-        original = saved.getCurrentSample();
-    }
-
-    ASSERT_TRUE (file.deleteFile());
-
-    KickProcessor restored;
-    restored.setStateInformation (block.getData(), (int) block.getSize());
-
-    const auto sample = restored.getCurrentSample();
-    ASSERT_NE (sample, nullptr);
-    EXPECT_EQ (restored.getStatusMessage(), "Loaded: Deep Kick.wav");
-    EXPECT_EQ (restored.sampleGeneration.load(), 1);
-    EXPECT_EQ (sample->name, "Deep Kick.wav");
-    EXPECT_EQ (sample->path, file.getFullPathName());
-    EXPECT_EQ (sample->fileData, bytes);
-    EXPECT_EQ (sample->sampleRate, 44100.0);
-    ASSERT_EQ (sample->buffer.getNumChannels(), 2);
-    ASSERT_EQ (sample->buffer.getNumSamples(), 4410);
-
-    for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (0, std::memcmp (sample->buffer.getReadPointer (channel), original->buffer.getReadPointer (channel), sizeof (float) * 4410));
-
-    expectSavedParameters (restored);
-
-    // The attributes stand only in the saved copy, never in the live tree.
-    EXPECT_FALSE (restored.parameters.state.hasProperty ("audioData"));
-    EXPECT_FALSE (restored.parameters.state.hasProperty ("samplePath"));
-}
-
-TEST (StateRoundTrip, StateWithoutSampleRemovesTheCurrentOne)
-{
-    TempFolder folder;
-
-    juce::MemoryBlock block;
-    {
-        KickProcessor saved;
-        configureSaved (saved);
-        saved.getStateInformation (block);
-    }
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName ("Thudwell"));
-    EXPECT_EQ (xml->getNumAttributes(), 0);
-
-    const auto file = folder.file ("kick.wav");
-    writeBytes (file, encode (constantChannels (1, 500), 48000.0));
-
-    KickProcessor processor;
-    ASSERT_TRUE (processor.loadSampleFile (file));
-    std::weak_ptr<KickSample> previous = processor.getCurrentSample();
-
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-
-    EXPECT_EQ (processor.getCurrentSample(), nullptr);
-    EXPECT_TRUE (previous.expired());
-    EXPECT_EQ (processor.getStatusMessage(), noSampleRestored);
-    EXPECT_EQ (processor.sampleGeneration.load(), 2);
-    expectSavedParameters (processor);
 }
