@@ -1,13 +1,11 @@
 // The module as Windows sees it: its version block, which Explorer shows and some hosts
 // list, and its window, a child window of the host's, opened and closed while audio plays.
 // Built for Windows only.
-#include "host/HostFixture.h"
+#include "host/HostWindowFixture.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace
@@ -48,64 +46,6 @@ TEST (WindowsModule, CarriesTheProductsVersionBlock)
 
 namespace
 {
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// A host's top-level window holding the plug-in's view, sized to it.
-struct HostWindow : juce::Component
-{
-    HostWindow()
-    {
-        setOpaque (true);
-        setSize (400, 300);
-        addToDesktop (0);
-        setTopLeftPosition (0, 0);
-        setVisible (true);
-    }
-
-    void show (juce::Component& view)
-    {
-        addAndMakeVisible (view);
-        setSize (view.getWidth(), view.getHeight());
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
-};
-
-// The plug-in playing a note every 20 ms on a thread of its own, as a host's audio does,
-// keeping the loudest block it rendered.
-struct AudioThread
-{
-    explicit AudioThread (thudwellhost::HostedPlugin& p) : plugin (p), thread ([this]
-                                                                               { run(); }) {}
-
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    void run()
-    {
-        while (running)
-        {
-            const std::vector<thudwellhost::TimedMidi> note { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) } };
-            const auto audio = thudwellhost::render (plugin, note, 4800);
-            peak = juce::jmax (peak.load(), audio.getMagnitude (0, 0, audio.getNumSamples()));
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-    }
-
-    thudwellhost::HostedPlugin& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<float> peak { 0.0f };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
-
 // The screen's pixels under a component: the plug-in's view is a child window of its own,
 // which no snapshot of the host's components contains.
 juce::Image grabScreen (const juce::Component& component)
@@ -142,9 +82,7 @@ juce::Image grabScreen (const juce::Component& component)
 
 void saveArtefact (const juce::Image& image, const juce::String& name)
 {
-    const juce::File folder (THUDWELL_ARTEFACT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
+    const auto file = artefactFolder().getChildFile (name);
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
@@ -175,11 +113,7 @@ TEST (WindowsModule, OpensAndClosesItsWindowWithAudioRunning)
 
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin.instance, nullptr);
-    juce::XmlElement root ("Thudwell");
-    root.setAttribute ("samplePath", sampleFile.getFile().getFullPathName());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (root, state);
-    thudwellhost::setHostState (plugin, thudwellhost::makeHostState (state));
+    thudwellhost::setHostState (plugin, stateWithSamplePath (sampleFile.getFile()));
 
     AudioThread audio (plugin);
     HostWindow window;
@@ -198,10 +132,10 @@ TEST (WindowsModule, OpensAndClosesItsWindowWithAudioRunning)
         saveArtefact (shot, "windows-host-window-" + juce::String (opening) + ".png");
         EXPECT_GT (paintedPixels (shot), shot.getWidth() * shot.getHeight() / 2);
 
-        const auto blocksBefore = audio.blocks.load();
+        const auto rendersBefore = audio.renders.load();
         view.reset();
         pump (200);
-        EXPECT_GT (audio.blocks.load(), blocksBefore) << "audio stopped while the window closed";
+        EXPECT_GT (audio.renders.load(), rendersBefore) << "audio stopped while the window closed";
     }
 
     EXPECT_GT (audio.peak.load(), 0.1f);
