@@ -425,7 +425,8 @@ bool KickProcessor::hasEditor() const { return true; }
 int KickProcessor::getNumPrograms() { return 1; }
 int KickProcessor::getCurrentProgram() { return 0; }
 void KickProcessor::setCurrentProgram (int) {}
-const juce::String KickProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by this name; an unnamed program shows as a blank entry.
+const juce::String KickProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void KickProcessor::changeProgramName (int, const juce::String&) {}
 
 bool KickProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

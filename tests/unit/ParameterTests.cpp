@@ -120,7 +120,7 @@ TEST (Processor, FreshInstanceIdentityAndState)
     {
         kick.setCurrentProgram (index);
         EXPECT_EQ (kick.getCurrentProgram(), 0);
-        EXPECT_EQ (kick.getProgramName (index), juce::String());
+        EXPECT_EQ (kick.getProgramName (index), index == 0 ? juce::String ("Default") : juce::String());
     }
 
     EXPECT_EQ (kick.currentSampleRate.load(), 48000.0);
