@@ -241,7 +241,8 @@ std::vector<ShapeRow> shapeTable()
         { "junk bytes after the data", s.wav, [fmtOf, dataOf] (const Source& source)
           {
               auto file = riff ({ fmtOf (source), wavChunk ("data", dataOf (source)) });
-              file.append ("\x12\x34garbage that is no chunk at all\xff\xfe", 37);
+              const char junk[] = "\x12\x34garbage that is no chunk at all\xff\xfe";
+              file.append (junk, sizeof (junk) - 1);
               return file; },
           700,
           64 * kiB },
