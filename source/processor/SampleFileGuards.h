@@ -20,10 +20,10 @@ enum class FileReadResult
 // its size check is caught by the extra byte), and never opens a device or a pipe.
 FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
 
-// Read-only metadata lists that the readers turn into one dictionary entry per field: cue
-// points, loops, labels, markers and comments together. Real files carry a handful; beyond
-// this the lists are dropped, so that a file cannot make the readers build a dictionary many
-// times its own size (the plug-in uses none of it).
+// Metadata lists that the readers turn into dictionary entries, several per item: cue points,
+// loops, labels, markers and comments, all counted together. Real files carry a handful;
+// lists beyond this are dropped, so that a file cannot make the readers build a dictionary
+// many times its own size (the plug-in uses none of it).
 constexpr int maxMetadataItems = 1024;
 
 // What a reader may be given, and how much of what it reports is really there.
@@ -37,8 +37,8 @@ struct Inspection
     // audio is untouched. Empty when the file needs none of it: then read the file itself.
     juce::MemoryBlock repaired;
 
-    // Whole frames that the file holds for the reader named here (counted up to one more than
-    // the frame limit for FLAC); -1 when the file is no WAV, AIFF or FLAC this check knows.
+    // Whole frames that the file holds for the reader named here (for FLAC, counted only until
+    // they pass the frame limit); -1 when the file is no WAV, AIFF or FLAC that this knows.
     juce::int64 framesPresent = -1;
     juce::String formatName;
 };

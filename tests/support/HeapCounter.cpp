@@ -32,10 +32,10 @@ thread_local juce::int64 mostHeldBytes = 0;
 #if THUDWELL_COUNT_ALLOCATIONS
 // The block's real size, as glibc gives it out, so that a block's release takes off exactly
 // what its allocation added.
-void noteBlock (void* block, long& kind)
+void* noteBlock (void* block, long& kind)
 {
     if (! countingOn)
-        return;
+        return block;
 
     ++kind;
 
@@ -44,6 +44,8 @@ void noteBlock (void* block, long& kind)
         heldBytes += (juce::int64) malloc_usable_size (block);
         mostHeldBytes = juce::jmax (mostHeldBytes, heldBytes);
     }
+
+    return block;
 }
 
 void noteRelease (void* block, long& kind)
@@ -92,16 +94,12 @@ extern "C"
 
     void* malloc (size_t size) noexcept
     {
-        auto* block = __libc_malloc (size);
-        noteBlock (block, counted.mallocs);
-        return block;
+        return noteBlock (__libc_malloc (size), counted.mallocs);
     }
 
     void* calloc (size_t count, size_t size) noexcept
     {
-        auto* block = __libc_calloc (count, size);
-        noteBlock (block, counted.mallocs);
-        return block;
+        return noteBlock (__libc_calloc (count, size), counted.mallocs);
     }
 
     void* realloc (void* pointer, size_t size) noexcept
@@ -116,15 +114,12 @@ extern "C"
         if (block != nullptr || size == 0)
             heldBytes -= before;
 
-        noteBlock (block, counted.mallocs);
-        return block;
+        return noteBlock (block, counted.mallocs);
     }
 
     void* aligned_alloc (size_t alignment, size_t size) noexcept
     {
-        auto* block = __libc_memalign (alignment, size);
-        noteBlock (block, counted.mallocs);
-        return block;
+        return noteBlock (__libc_memalign (alignment, size), counted.mallocs);
     }
 
     int posix_memalign (void** result, size_t alignment, size_t size) noexcept
@@ -136,8 +131,7 @@ extern "C"
             return 22; // EINVAL
         }
 
-        *result = __libc_memalign (alignment, size);
-        noteBlock (*result, counted.mallocs);
+        *result = noteBlock (__libc_memalign (alignment, size), counted.mallocs);
         return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
     }
 
@@ -159,10 +153,7 @@ void* countedNew (size_t size, size_t alignment)
     {
         auto* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
         if (p != nullptr)
-        {
-            noteBlock (p, counted.news);
-            return p;
-        }
+            return noteBlock (p, counted.news);
 
         if (auto handler = std::get_new_handler())
             handler();
