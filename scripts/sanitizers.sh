@@ -2,6 +2,7 @@
 # Builds with clang and runs the sanitizer and fuzz stages:
 #   asan  the in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   tsan  the in-process tests (among them the two-thread stress run) under ThreadSanitizer;
+#         both on an X server of their own (xvfb-run), as the window's tests need a desktop;
 #   fuzz  writes the seed corpus, then runs each libFuzzer target for a bounded time.
 # Usage: scripts/sanitizers.sh [asan] [tsan] [fuzz]   (no argument: all three)
 # THUDWELL_BUILD_DIR sets the base of the build folders (default build/, giving build-asan/,
@@ -54,7 +55,7 @@ asan_stage() {
     cmake --build "$dir" --target thudwell_tests --parallel "$jobs"
     ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$dir/tests/thudwell_tests"
+        xvfb-run -a "$dir/tests/thudwell_tests"
 }
 
 tsan_stage() {
@@ -62,7 +63,7 @@ tsan_stage() {
     configure "$dir" -DTHUDWELL_SANITIZE=thread
     cmake --build "$dir" --target thudwell_tests --parallel "$jobs"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        "$dir/tests/thudwell_tests"
+        xvfb-run -a "$dir/tests/thudwell_tests"
 }
 
 fuzz_stage() {

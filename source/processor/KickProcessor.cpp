@@ -1,5 +1,6 @@
 #include "processor/KickProcessor.h"
 
+#include "editor/KickEditor.h"
 #include "processor/Base64Text.h"
 #include "processor/InputGuards.h"
 #include "processor/SampleFileGuards.h"
@@ -409,7 +410,7 @@ bool KickProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* KickProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KickEditor (*this);
 }
 
 bool KickProcessor::hasEditor() const { return true; }

@@ -59,8 +59,11 @@ public:
     juce::String getStatusMessage() const;
     void setStatusMessage (const juce::String& message);
 
-    // Per-block parameter snapshots. A value that is not a finite number reads as the
-    // parameter's default, so that it can never reach the filters.
+    // A parameter's raw value; one that is not a finite number reads as the parameter's
+    // default, so that it can never reach the filters (nor the editor's drawing of them).
+    float readParameter (const char* identifier) const;
+
+    // Per-block parameter snapshots, read as above.
     VoiceSettings readVoiceSettings() const;
     ToneSettings readToneSettings() const;
     StereoSettings readStereoSettings() const;
@@ -83,7 +86,6 @@ public:
 private:
     friend struct KickProcessorTestAccess;
 
-    float readParameter (const char* identifier) const;
     void replaceCurrentSample (std::shared_ptr<KickSample>& sample);
     void resetAudioState();
 

@@ -1,3 +1,5 @@
+#include "support/XErrors.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -6,6 +8,7 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    XErrors::installCountingHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

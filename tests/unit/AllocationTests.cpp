@@ -3,15 +3,16 @@
 // own thread while counting is switched on (support/HeapCounter.h); under a sanitizer's
 // allocator nothing is counted and they are skipped.
 
+#include "editor/GraphicEQ.h"
 #include "processor/KickProcessor.h"
 #include "processor/KickVoice.h"
 #include "processor/OutputMeter.h"
 #include "processor/SpectrumFifo.h"
 #include "processor/StereoMonoStage.h"
 #include "processor/ToneChain.h"
-#include "support/KickProcessorTestAccess.h"
 #include "support/AudioFileBytes.h"
 #include "support/HeapCounter.h"
+#include "support/KickProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -421,5 +422,34 @@ TEST (AllocationCounter, ProcessBlockAllocatesNothingOnEveryPath)
         }
 
         EXPECT_EQ (sounded, c.expectSound);
+    }
+}
+
+// The editor's spectrum tick runs 25 times a second on the message thread: taking and
+// analysing a block must not touch the heap either, shown or hidden, with or without a block.
+TEST (AllocationCounter, GraphicEqSpectrumTickAllocatesNothing)
+{
+    SKIP_WITHOUT_COUNTER();
+
+    auto processor = std::make_unique<KickProcessor>();
+    auto eq = std::make_unique<GraphicEQ> (*processor);
+    eq->setSize (820, 133);
+    const auto audio = kickAudio (2, SpectrumFifo::blockFrames, 48000.0);
+
+    for (const bool shown : { true, false })
+    {
+        SCOPED_TRACE (shown ? "shown" : "hidden");
+        eq->showSpectrum = shown;
+
+        for (int i = 0; i < SpectrumFifo::blockFrames; ++i)
+            processor->spectrumFifo.push (audio.getSample (0, i), audio.getSample (1, i), 48000.0);
+        ASSERT_TRUE (processor->spectrumFifo.readyFlag.load());
+
+        expectNoAllocation (countAllocations ([&]
+                                              { eq->updateSpectrum(); }));
+        EXPECT_FALSE (processor->spectrumFifo.readyFlag.load());
+
+        expectNoAllocation (countAllocations ([&]
+                                              { eq->updateSpectrum(); }));
     }
 }

@@ -1,0 +1,290 @@
+// The plug-in's own window as a VST 3 host opens it: the view embedded in an X11 window of
+// the host under Xvfb, resized through the view's interface, with audio playing on another
+// thread, closed with the folder dialog open and opened again. Every size leaves a screenshot
+// read back from the X server (build/tests/artefacts/host-window-*.png).
+
+#include "host/HostFixture.h"
+#include "host/XScreen.h"
+#include "support/XErrors.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File artefactFolder()
+{
+    const juce::File folder (THUDWELL_ARTEFACT_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+// A host's top-level window holding the plug-in's view, sized to it.
+struct HostWindow : juce::Component
+{
+    HostWindow()
+    {
+        setOpaque (true);
+        setSize (400, 300);
+        addToDesktop (0);
+        setTopLeftPosition (0, 0);
+        setVisible (true);
+    }
+
+    void show (juce::Component& view)
+    {
+        addAndMakeVisible (view);
+        setSize (view.getWidth(), view.getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+};
+
+// The plug-in playing a kick four times a second on its own thread, as a host's audio does.
+struct AudioThread
+{
+    explicit AudioThread (thudwellhost::HostedPlugin& p) : plugin (p), thread ([this]
+                                                                               { run(); }) {}
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        while (running)
+        {
+            const std::vector<thudwellhost::TimedMidi> note { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110) } };
+            thudwellhost::render (plugin, note, 12000);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
+    thudwellhost::HostedPlugin& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+juce::MemoryBlock stateWithSamplePath (const juce::File& file)
+{
+    juce::XmlElement root ("Thudwell");
+    root.setAttribute ("samplePath", file.getFullPathName());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    return thudwellhost::makeHostState (block);
+}
+
+bool writeKick (const juce::File& file, double frequency)
+{
+    juce::AudioBuffer<float> audio (2, 24000);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const auto t = i / rate;
+        const auto value = (float) (0.8 * std::sin (juce::MathConstants<double>::twoPi * frequency * t) * std::exp (-t * 8.0));
+        audio.setSample (0, i, value);
+        audio.setSample (1, i, value * 0.7f);
+    }
+    return thudwellhost::writeWav (file, audio, rate);
+}
+
+struct Screenshot
+{
+    juce::Image image;
+    float scale = 1.0f;
+
+    // The pixel at a point of the 1280 by 860 design canvas.
+    juce::Colour atCanvas (float x, float y) const
+    {
+        return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale));
+    }
+
+    template <typename Predicate>
+    int countIn (juce::Rectangle<float> canvasArea, Predicate&& matches) const
+    {
+        const auto area = (canvasArea * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += matches (image.getPixelAt (x, y)) ? 1 : 0;
+        return count;
+    }
+
+    // Pixels that are the logo's or the selected row's cyan.
+    int cyanPixelsIn (juce::Rectangle<float> canvasArea) const
+    {
+        return countIn (canvasArea, [] (juce::Colour c)
+                        { return c.getRed() < 0x70 && c.getGreen() > 0xb0 && c.getBlue() > 0xc8; });
+    }
+
+    // Pixels of light text, such as a row's file name.
+    int lightPixelsIn (juce::Rectangle<float> canvasArea) const
+    {
+        return countIn (canvasArea, [] (juce::Colour c)
+                        { return c.getRed() > 0xb0 && c.getGreen() > 0xb0 && c.getBlue() > 0xb0; });
+    }
+
+    static juce::Rectangle<float> row (int index) { return { 26.0f, 219.0f + 43.0f * (float) index, 206.0f, 43.0f }; }
+};
+
+Screenshot takeScreenshot (juce::Component& view, const juce::String& name)
+{
+    const auto bounds = view.getScreenBounds();
+    const auto pixels = XScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+
+    Screenshot shot;
+    shot.scale = (float) bounds.getWidth() / 1280.0f;
+    if (pixels.width == 0)
+        return shot;
+
+    shot.image = juce::Image (juce::Image::RGB, pixels.width, pixels.height, false);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            shot.image.setPixelAt (x, y, juce::Colour (pixels.argb[(size_t) (y * pixels.width + x)]));
+
+    const auto file = artefactFolder().getChildFile ("host-window-" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (shot.image, stream);
+    return shot;
+}
+
+// The background's diagonal gradient at a canvas point.
+juce::Colour backgroundAt (float x, float y)
+{
+    const auto t = (x * 1280.0f + y * 860.0f) / (1280.0f * 1280.0f + 860.0f * 860.0f);
+    return juce::Colour (0xff172b38).interpolatedWith (juce::Colour (0xff09131d), t);
+}
+
+void expectNear (juce::Colour actual, juce::Colour expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << what << ": " << actual.toDisplayString (false) << " for " << expected.toDisplayString (false);
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << what << ": " << actual.toDisplayString (false) << " for " << expected.toDisplayString (false);
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what << ": " << actual.toDisplayString (false) << " for " << expected.toDisplayString (false);
+}
+
+// Background, panels and logo where they stand on the canvas.
+void checkPaintedWindow (const Screenshot& shot)
+{
+    ASSERT_TRUE (shot.image.isValid());
+
+    // The strip above the panels, and the gap between the sample panel and the meter column.
+    expectNear (shot.atCanvas (340, 62), backgroundAt (340, 62), 5, "background above the panels");
+    expectNear (shot.atCanvas (1106, 240), backgroundAt (1106, 240), 5, "background between the panels");
+
+    // The tops of the EQ panel and the meter column, where a panel is lighter than the
+    // background behind it.
+    expectNear (shot.atCanvas (1092, 398), juce::Colour (0xff11222d), 4, "top of the EQ panel");
+    expectNear (shot.atCanvas (1258, 77), juce::Colour (0xff11222d), 4, "top of the meter column");
+
+    // The logo's cyan ring in its 56 by 56 box, and none of that cyan beside it.
+    EXPECT_GT (shot.cyanPixelsIn ({ 16, 8, 56, 56 }), 150);
+    EXPECT_EQ (shot.cyanPixelsIn ({ 300, 8, 90, 56 }), 0);
+}
+} // namespace
+
+TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
+{
+    // Two folders of kicks: the window opens on the first, the host then restores a state
+    // whose sample lies in the second.
+    juce::TemporaryFile firstFolder, secondFolder;
+    for (const auto* folder : { &firstFolder, &secondFolder })
+        ASSERT_TRUE (folder->getFile().createDirectory());
+    for (const auto* name : { "Deep 1.wav", "Deep 2.wav", "Deep 10.wav" })
+        ASSERT_TRUE (writeKick (firstFolder.getFile().getChildFile (name), 55.0));
+    for (const auto* name : { "Sub 1.wav", "Sub 2.wav" })
+        ASSERT_TRUE (writeKick (secondFolder.getFile().getChildFile (name), 40.0));
+
+    auto plugin = loadBuiltPlugin (rate, 512);
+    ASSERT_NE (plugin.instance, nullptr);
+    ASSERT_TRUE (plugin.instance->hasEditor());
+    thudwellhost::setHostState (plugin, stateWithSamplePath (firstFolder.getFile().getChildFile ("Deep 1.wav")));
+
+    HostWindow window;
+    std::unique_ptr<juce::AudioProcessorEditor> view (plugin.instance->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    window.show (*view);
+    pump (400);
+
+    // The view opens at its own size.
+    EXPECT_EQ (view->getWidth(), 1152);
+    EXPECT_EQ (view->getHeight(), 774);
+
+    AudioThread audio (plugin);
+
+    struct Size
+    {
+        int width, height;
+        const char* name;
+    };
+
+    // The last size is off the ratio: the plug-in's constraints bring it back.
+    for (const auto size : { Size { 1152, 774, "1152x774" }, Size { 960, 645, "960x645" }, Size { 1600, 1075, "1600x1075" }, Size { 1400, 800, "asked-1400x800" } })
+    {
+        SCOPED_TRACE (size.name);
+        view->setSize (size.width, size.height);
+        pump (300);
+
+        const auto width = view->getWidth();
+        const auto height = view->getHeight();
+        EXPECT_GE (width, 960);
+        EXPECT_LE (width, 1600);
+        EXPECT_NEAR ((double) width / height, 1280.0 / 860.0, 0.005);
+        if (size.width * 860 == size.height * 1280)
+        {
+            EXPECT_EQ (width, size.width);
+            EXPECT_EQ (height, size.height);
+        }
+
+        const auto shot = takeScreenshot (*view, size.name);
+        checkPaintedWindow (shot);
+
+        // The browser followed the loaded sample's folder: its row, the first, is selected.
+        EXPECT_GT (shot.cyanPixelsIn (Screenshot::row (0)), 1500);
+        EXPECT_GT (shot.lightPixelsIn (Screenshot::row (2)), 20) << "a third row";
+    }
+
+    // A state that the host restores while the window is open: the next tick shows the new
+    // sample's folder, two rows, with the second selected.
+    view->setSize (1152, 774);
+    thudwellhost::setHostState (plugin, stateWithSamplePath (secondFolder.getFile().getChildFile ("Sub 2.wav")));
+    pump (300);
+    const auto restored = takeScreenshot (*view, "restored");
+    EXPECT_GT (restored.cyanPixelsIn (Screenshot::row (1)), 1500);
+    EXPECT_LT (restored.cyanPixelsIn (Screenshot::row (0)), 100);
+    EXPECT_EQ (restored.lightPixelsIn (Screenshot::row (2)), 0) << "no third row";
+
+    // Open the folder dialog with a click on "Open Folder", then close the window under it.
+    const auto windowsBefore = XScreen::countMappedTopLevelWindows();
+    const auto viewOrigin = view->getScreenPosition();
+    ASSERT_TRUE (XScreen::click (viewOrigin.x + juce::roundToInt (128 * 0.9f), viewOrigin.y + juce::roundToInt (141 * 0.9f)));
+    pump (500);
+    EXPECT_EQ (XScreen::countMappedTopLevelWindows(), windowsBefore + 1) << "the folder dialog did not open";
+
+    view.reset();
+    pump (300);
+    EXPECT_EQ (XScreen::countMappedTopLevelWindows(), windowsBefore) << "the dialog outlived the window";
+
+    // A new window: the browser follows the loaded sample again.
+    view.reset (plugin.instance->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    window.show (*view);
+    pump (400);
+    const auto reopened = takeScreenshot (*view, "reopened");
+    checkPaintedWindow (reopened);
+    EXPECT_GT (reopened.cyanPixelsIn (Screenshot::row (1)), 1500);
+
+    view.reset();
+    pump (100);
+    std::cout << "X errors counted (no window manager): " << XErrors::count() << std::endl;
+}
