@@ -231,6 +231,26 @@ TEST (SampleFileGuardsInspect, RenamesOnlyChunksThatWouldMisleadTheReader)
     }
 }
 
+// Bytes that are no WAV, AIFF or FLAC stream pass as they are, whatever their chunks say.
+TEST (SampleFileGuardsInspect, LeavesOtherBytesAlone)
+{
+    const juce::MemoryBlock others[] = {
+        {},
+        textBytes ("RIFF"),
+        formFile ("RIFF", "AVI ", { wavChunk ("LIST", zeros (8), 0xfffffff0) }, Endian::little),
+        textBytes ("just some text, no audio"),
+        textBytes ("OggS"),
+    };
+
+    for (const auto& bytes : others)
+    {
+        const auto inspection = SampleFileGuards::inspect (bytes, 10000000);
+        EXPECT_FALSE (inspection.refuse);
+        EXPECT_TRUE (inspection.repaired.isEmpty());
+        EXPECT_EQ (inspection.framesPresent, -1);
+    }
+}
+
 // One budget for the whole file: lists that each fit but together do not lose the later ones.
 TEST (SampleFileGuardsInspect, MetadataBudgetSpansTheFile)
 {
