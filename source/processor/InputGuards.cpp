@@ -29,10 +29,11 @@ bool isWellFormedUtf8 (const char* text, size_t length)
         else if (lead >= 0xe0 && lead <= 0xef)
         {
             continuation = 2;
+            // Surrogates pass: a file name may hold one (a Linux name is any bytes, a Windows
+            // one any 16-bit units), the framework keeps it, and the saved name and path must
+            // read back as they were written.
             if (lead == 0xe0)
                 low = 0xa0; // overlong
-            else if (lead == 0xed)
-                high = 0x9f; // surrogates
         }
         else if (lead >= 0xf0 && lead <= 0xf4)
         {

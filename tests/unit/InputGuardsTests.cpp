@@ -140,11 +140,11 @@ TEST (InputGuardsUtf8, AcceptsWellFormedTextOnly)
         { "plain ascii", true },
         { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa5\x81", true }, // 2, 3 and 4 bytes
         { "\xed\x9f\xbf \xef\xbf\xbf \xf4\x8f\xbf\xbf", true }, // highest below the surrogates, U+FFFF, U+10FFFF
+        { "\xed\xa0\x80 \xed\xbf\xbf", true }, // surrogates, which file names can hold
         { "PAR\xc1\xb2", false }, // overlong 'r'
         { "\xc0\x80", false }, // overlong NUL
         { "\xe0\x80\xaf", false }, // overlong three bytes
         { "\xf0\x8f\xbf\xbf", false }, // overlong four bytes
-        { "\xed\xa0\x80", false }, // a surrogate
         { "\xf4\x90\x80\x80", false }, // past U+10FFFF
         { "\xf5\x80\x80\x80", false },
         { "\x80", false }, // a lone continuation byte
