@@ -220,7 +220,7 @@ TEST (Processor, FreshInstanceIdentityAndState)
     {
         kick.setCurrentProgram (index);
         EXPECT_EQ (kick.getCurrentProgram(), 0);
-        EXPECT_EQ (kick.getProgramName (index), juce::String());
+        EXPECT_EQ (kick.getProgramName (index), index == 0 ? juce::String ("Default") : juce::String());
     }
 
     EXPECT_EQ (kick.getStatusMessage(), "Open a folder or drag in a WAV / AIFF / FLAC");

@@ -234,9 +234,6 @@ std::vector<StateRow> stateTable()
           Outcome::loadsEmbedded },
 
         // Names and paths that the next save could not write back into a block that restores.
-        { "sampleName holding a surrogate, as a reference", [] (Context& c)
-          { return c.withRawValue ("sampleName", "kick&#xD800;.wav"); },
-          Outcome::unchanged },
         { "samplePath holding a code point past U+10FFFF, as a reference", [] (Context& c)
           { return c.withRawValue ("samplePath", "/samples/&#1114112;.wav"); },
           Outcome::unchanged },

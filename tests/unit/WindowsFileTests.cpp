@@ -1,8 +1,8 @@
 // Windows forms of the file checks: devices and named pipes, files another program holds,
 // paths in any script, and which saved paths count as absolute. Built for Windows only.
-#include "processor/InputGuards.h"
 #include "processor/KickProcessor.h"
 #include "processor/Platform.h"
+#include "processor/SampleFileGuards.h"
 #include "support/SampleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <memory>
 
 using namespace SampleFixtures;
-using InputGuards::FileReadResult;
+using SampleFileGuards::FileReadResult;
 
 namespace
 {
@@ -83,7 +83,7 @@ TEST (WindowsFiles, DevicesAndPipesAreRefusedWithoutBlocking)
         const Watchdog watchdog (20.0, "opening " + path);
 
         juce::MemoryBlock bytes;
-        EXPECT_EQ (InputGuards::readRegularFile (juce::File (path), 1024, bytes), FileReadResult::missingOrTooLarge);
+        EXPECT_EQ (SampleFileGuards::readRegularFile (juce::File (path), 1024, bytes), FileReadResult::missingOrTooLarge);
         EXPECT_EQ (bytes.getSize(), (size_t) 0);
 
         EXPECT_FALSE (processor.loadSampleFile (juce::File (path)));
