@@ -98,8 +98,7 @@ std::vector<LoadRow> loadTable()
     const auto inf = std::numeric_limits<float>::infinity();
     const auto nan = std::numeric_limits<float>::quiet_NaN();
 
-    return
-    {
+    return {
         { "exactly 64 MiB", [] (const TempFolder& f)
           { return writeFile (f, "big.wav", padWavTo (encode (constantChannels (1, 100), 44100.0), sixtyFourMiB)); },
           true,
@@ -107,155 +106,155 @@ std::vector<LoadRow> loadTable()
           1,
           100,
           44100.0 },
-            { "64 MiB and one byte", [] (const TempFolder& f)
-              {
-            auto bytes = padWavTo (encode (constantChannels (1, 100), 44100.0), sixtyFourMiB);
-            bytes.append ("", 1);
-            return writeFile (f, "toobig.wav", bytes);
-             },
-              false,
-              missingOrTooLarge },
-            { "1 frame", [] (const TempFolder& f)
-              { return writeWav (f, "one.wav", 1, 1, 44100.0); },
-              false,
-              invalidSample },
-            { "2 frames", [] (const TempFolder& f)
-              { return writeFile (f, "two.wav", encode (monoFrom ({ 0.5f, -0.25f }), 44100.0)); },
-              true,
-              {},
-              1,
-              2,
-              44100.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, { 0.5f, -0.25f }); } },
-            { "30 s at 44.1 kHz", [] (const TempFolder& f)
-              { return writeWav (f, "30s.wav", 1, 1323000, 44100.0); },
-              true,
-              {},
-              1,
-              1323000,
-              44100.0 },
-            { "30 s and one frame at 44.1 kHz", [] (const TempFolder& f)
-              { return writeWav (f, "30s1.wav", 1, 1323001, 44100.0); },
-              false,
-              invalidSample },
-            { "10,000,000 frames at 384 kHz", [] (const TempFolder& f)
-              { return writeWav (f, "10M.wav", 1, 10000000, 384000.0); },
-              true,
-              {},
-              1,
-              10000000,
-              384000.0 },
-            { "10,000,001 frames at 384 kHz", [] (const TempFolder& f)
-              { return writeWav (f, "10M1.wav", 1, 10000001, 384000.0); },
-              false,
-              invalidSample },
-            { "6 channels keep the first two", [] (const TempFolder& f)
-              { return writeWav (f, "six.wav", 6, 64, 48000.0); },
-              true,
-              {},
-              2,
-              64,
-              48000.0,
-              [] (const KickSample& s)
-              {
-            expectValues (s, 0, std::vector<float> (64, 0.125f));
-            expectValues (s, 1, std::vector<float> (64, 0.25f));
-             } },
-            { "mono stays mono", [] (const TempFolder& f)
-              { return writeWav (f, "mono.wav", 1, 64, 48000.0); },
-              true,
-              {},
-              1,
-              64,
-              48000.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, std::vector<float> (64, 0.125f)); } },
-            { "24-bit AIFF", [] (const TempFolder& f)
-              { return writeFile (f, "kick.aiff", encode (constantChannels (2, 300), 96000.0, 24, Format::aiff)); },
-              true,
-              {},
-              2,
-              300,
-              96000.0,
-              [] (const KickSample& s)
-              { expectValues (s, 1, std::vector<float> (300, 0.25f)); } },
-            { "FLAC", [] (const TempFolder& f)
-              { return writeFile (f, "kick.flac", encode (constantChannels (2, 300), 44100.0, 16, Format::flac)); },
-              true,
-              {},
-              2,
-              300,
-              44100.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, std::vector<float> (300, 0.125f)); } },
-            { "WAV named .flac", [] (const TempFolder& f)
-              { return writeFile (f, "really-a-wav.flac", encode (monoFrom ({ 0.5f, -0.25f, 0.125f }), 22050.0)); },
-              true,
-              {},
-              1,
-              3,
-              22050.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, { 0.5f, -0.25f, 0.125f }); } },
-            { "float WAV with infinities and NaN", [inf, nan] (const TempFolder& f)
-              { return writeFile (f, "float.wav", encode (monoFrom ({ 0.5f, inf, -inf, nan, -0.75f }), 48000.0, 32)); },
-              true,
-              {},
-              1,
-              5,
-              48000.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, { 0.5f, 0.0f, 0.0f, 0.0f, -0.75f }); } },
-            { "a folder", [] (const TempFolder& f)
-              {
-            const auto folder = f.file ("folder.wav");
-            folder.createDirectory();
-            return folder;
-             },
-              false,
-              missingOrTooLarge },
-            { "a missing file", [] (const TempFolder& f)
-              { return f.file ("missing.wav"); },
-              false,
-              missingOrTooLarge },
-            { "an empty file", [] (const TempFolder& f)
-              { return writeFile (f, "empty.wav", {}); },
-              false,
-              invalidSample },
-            { "not audio", [] (const TempFolder& f)
-              { return writeFile (f, "notes.wav", juce::MemoryBlock ("just some text", 14)); },
-              false,
-              invalidSample },
+        { "64 MiB and one byte", [] (const TempFolder& f)
+          {
+        auto bytes = padWavTo (encode (constantChannels (1, 100), 44100.0), sixtyFourMiB);
+        bytes.append ("", 1);
+        return writeFile (f, "toobig.wav", bytes);
+         },
+          false,
+          missingOrTooLarge },
+        { "1 frame", [] (const TempFolder& f)
+          { return writeWav (f, "one.wav", 1, 1, 44100.0); },
+          false,
+          invalidSample },
+        { "2 frames", [] (const TempFolder& f)
+          { return writeFile (f, "two.wav", encode (monoFrom ({ 0.5f, -0.25f }), 44100.0)); },
+          true,
+          {},
+          1,
+          2,
+          44100.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, { 0.5f, -0.25f }); } },
+        { "30 s at 44.1 kHz", [] (const TempFolder& f)
+          { return writeWav (f, "30s.wav", 1, 1323000, 44100.0); },
+          true,
+          {},
+          1,
+          1323000,
+          44100.0 },
+        { "30 s and one frame at 44.1 kHz", [] (const TempFolder& f)
+          { return writeWav (f, "30s1.wav", 1, 1323001, 44100.0); },
+          false,
+          invalidSample },
+        { "10,000,000 frames at 384 kHz", [] (const TempFolder& f)
+          { return writeWav (f, "10M.wav", 1, 10000000, 384000.0); },
+          true,
+          {},
+          1,
+          10000000,
+          384000.0 },
+        { "10,000,001 frames at 384 kHz", [] (const TempFolder& f)
+          { return writeWav (f, "10M1.wav", 1, 10000001, 384000.0); },
+          false,
+          invalidSample },
+        { "6 channels keep the first two", [] (const TempFolder& f)
+          { return writeWav (f, "six.wav", 6, 64, 48000.0); },
+          true,
+          {},
+          2,
+          64,
+          48000.0,
+          [] (const KickSample& s)
+          {
+        expectValues (s, 0, std::vector<float> (64, 0.125f));
+        expectValues (s, 1, std::vector<float> (64, 0.25f));
+         } },
+        { "mono stays mono", [] (const TempFolder& f)
+          { return writeWav (f, "mono.wav", 1, 64, 48000.0); },
+          true,
+          {},
+          1,
+          64,
+          48000.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, std::vector<float> (64, 0.125f)); } },
+        { "24-bit AIFF", [] (const TempFolder& f)
+          { return writeFile (f, "kick.aiff", encode (constantChannels (2, 300), 96000.0, 24, Format::aiff)); },
+          true,
+          {},
+          2,
+          300,
+          96000.0,
+          [] (const KickSample& s)
+          { expectValues (s, 1, std::vector<float> (300, 0.25f)); } },
+        { "FLAC", [] (const TempFolder& f)
+          { return writeFile (f, "kick.flac", encode (constantChannels (2, 300), 44100.0, 16, Format::flac)); },
+          true,
+          {},
+          2,
+          300,
+          44100.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, std::vector<float> (300, 0.125f)); } },
+        { "WAV named .flac", [] (const TempFolder& f)
+          { return writeFile (f, "really-a-wav.flac", encode (monoFrom ({ 0.5f, -0.25f, 0.125f }), 22050.0)); },
+          true,
+          {},
+          1,
+          3,
+          22050.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, { 0.5f, -0.25f, 0.125f }); } },
+        { "float WAV with infinities and NaN", [inf, nan] (const TempFolder& f)
+          { return writeFile (f, "float.wav", encode (monoFrom ({ 0.5f, inf, -inf, nan, -0.75f }), 48000.0, 32)); },
+          true,
+          {},
+          1,
+          5,
+          48000.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, { 0.5f, 0.0f, 0.0f, 0.0f, -0.75f }); } },
+        { "a folder", [] (const TempFolder& f)
+          {
+        const auto folder = f.file ("folder.wav");
+        folder.createDirectory();
+        return folder;
+         },
+          false,
+          missingOrTooLarge },
+        { "a missing file", [] (const TempFolder& f)
+          { return f.file ("missing.wav"); },
+          false,
+          missingOrTooLarge },
+        { "an empty file", [] (const TempFolder& f)
+          { return writeFile (f, "empty.wav", {}); },
+          false,
+          invalidSample },
+        { "not audio", [] (const TempFolder& f)
+          { return writeFile (f, "notes.wav", juce::MemoryBlock ("just some text", 14)); },
+          false,
+          invalidSample },
 #if ! JUCE_WINDOWS // Windows devices and pipes: WindowsFileTests.cpp
-            { "a device", [] (const TempFolder&)
-              { return juce::File ("/dev/zero"); },
-              false,
-              missingOrTooLarge },
-            { "a named pipe", [] (const TempFolder& f)
-              {
-            const auto pipe = f.file ("pipe.wav");
-            EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-            return pipe;
-             },
-              false,
-              missingOrTooLarge },
+        { "a device", [] (const TempFolder&)
+          { return juce::File ("/dev/zero"); },
+          false,
+          missingOrTooLarge },
+        { "a named pipe", [] (const TempFolder& f)
+          {
+        const auto pipe = f.file ("pipe.wav");
+        EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        return pipe;
+         },
+          false,
+          missingOrTooLarge },
 #endif
-            { "bytes after the RIFF end that read as a huge chunk", [] (const TempFolder& f)
-              {
+        { "bytes after the RIFF end that read as a huge chunk", [] (const TempFolder& f)
+          {
               // Some taggers append data after the RIFF; the reader never looks past its end.
               auto wav = encode (monoFrom ({ 0.5f, -0.25f }), 44100.0);
               const juce::uint8 trailer[] = { 'I', 'D', '3', 3, 0, 0, 0, 0x7f, 0x7f, 0x7f };
               wav.append (trailer, sizeof (trailer));
               return writeFile (f, "tagged.wav", wav); },
-              true,
-              {},
-              1,
-              2,
-              44100.0,
-              [] (const KickSample& s)
-              { expectValues (s, 0, { 0.5f, -0.25f }); } },
-    };
+          true,
+          {},
+          1,
+          2,
+          44100.0,
+          [] (const KickSample& s)
+          { expectValues (s, 0, { 0.5f, -0.25f }); } },
+        };
 }
 } // namespace
 
