@@ -2,6 +2,7 @@
 
 #include "editor/KickEditor.h"
 #include "processor/InputGuards.h"
+#include "processor/Platform.h"
 #include "processor/SampleFileGuards.h"
 #include "processor/StateBlock.h"
 
@@ -124,7 +125,7 @@ KickProcessor::KickProcessor()
       parameters (*this, nullptr, StateBlock::rootType, createParameterLayout()),
       statusMessage (initialStatus)
 {
-    formatManager.registerBasicFormats();
+    Platform::registerBasicFormats (formatManager);
 }
 
 KickProcessor::~KickProcessor() = default;
@@ -619,7 +620,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     bool loaded = decoded && loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
 
     // A relative or foreign path would resolve against the host's working directory.
-    if (! loaded && samplePath.isNotEmpty() && juce::File::isAbsolutePath (samplePath) && ! samplePath.startsWithChar ('~'))
+    if (! loaded && Platform::isAbsolutePath (samplePath))
         loaded = loadSampleFile (juce::File (samplePath));
 
     {

@@ -1,13 +1,10 @@
 #include "processor/SampleFileGuards.h"
 
 #include "processor/FlacFrameCount.h"
+#include "processor/Platform.h"
 #include "processor/SampleChunkWalk.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SampleFileGuards
 {
@@ -15,30 +12,24 @@ FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, ju
 {
     destination.reset();
 
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return file.existsAsFile() ? FileReadResult::unreadable : FileReadResult::missingOrTooLarge;
-
-    struct Closer
+    Platform::RegularFile source;
+    switch (source.open (file))
     {
-        int fd;
-        ~Closer() { ::close (fd); }
-    } closer { fd };
+        case Platform::RegularFile::OpenResult::ok:
+            break;
+        case Platform::RegularFile::OpenResult::notARegularFile:
+            return FileReadResult::missingOrTooLarge;
+        case Platform::RegularFile::OpenResult::unreadable:
+            return FileReadResult::unreadable;
+    }
 
-    struct stat info
-    {
-    };
-    if (::fstat (fd, &info) != 0)
-        return FileReadResult::unreadable;
-
-    if (! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
+    if (source.getSize() > maxBytes)
         return FileReadResult::missingOrTooLarge;
 
     // The size on disk is only a first guess: a file that grew since, or one whose size
     // the system does not know in advance, is read on until its end or the limit.
     const auto limit = (size_t) maxBytes + 1;
-    destination.setSize (juce::jmin ((size_t) info.st_size + 1, limit), false);
+    destination.setSize (juce::jmin ((size_t) source.getSize() + 1, limit), false);
 
     size_t total = 0;
     for (;;)
@@ -51,11 +42,9 @@ FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, ju
             destination.setSize (juce::jmin (limit, juce::jmax (total * 2, (size_t) 65536)), false);
         }
 
-        const auto got = ::read (fd, static_cast<char*> (destination.getData()) + total, destination.getSize() - total);
+        const auto got = source.read (static_cast<char*> (destination.getData()) + total, destination.getSize() - total);
         if (got < 0)
         {
-            if (errno == EINTR)
-                continue;
             destination.reset();
             return FileReadResult::unreadable;
         }

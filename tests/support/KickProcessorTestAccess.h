@@ -9,4 +9,5 @@ struct KickProcessorTestAccess
     static KickVoices& voices (KickProcessor& processor) { return processor.voices; }
     static ToneChain& toneChain (KickProcessor& processor) { return processor.toneChain; }
     static StereoMonoStage& stereoStage (KickProcessor& processor) { return processor.stereoStage; }
+    static juce::AudioFormatManager& formatManager (KickProcessor& processor) { return processor.formatManager; }
 };

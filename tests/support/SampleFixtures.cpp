@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
+
+#if ! JUCE_WINDOWS
+    #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define THUDWELL_TESTS_SANITIZED 1
@@ -70,10 +73,14 @@ juce::AudioBuffer<float> monoFrom (const std::vector<float>& values)
 
 bool writeBytes (const juce::File& file, const void* data, size_t size)
 {
+    // Through the framework's stream, which opens the path in wide characters on Windows.
     file.deleteFile();
-    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
-    out.write (static_cast<const char*> (data), (std::streamsize) size);
-    return out.good();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& block)
@@ -245,6 +252,12 @@ Watchdog::~Watchdog()
     thread.join();
 }
 
+#if JUCE_WINDOWS
+// Windows has no address-space limit that a process sets on itself and lifts again: the
+// Linux run keeps this net.
+ScopedAddressSpaceCap::ScopedAddressSpaceCap (juce::int64) {}
+ScopedAddressSpaceCap::~ScopedAddressSpaceCap() {}
+#else
 namespace
 {
     juce::int64 currentAddressSpaceBytes()
@@ -286,4 +299,5 @@ ScopedAddressSpaceCap::~ScopedAddressSpaceCap()
     limits.rlim_cur = (rlim_t) previousSoft;
     setrlimit (RLIMIT_AS, &limits);
 }
+#endif
 }

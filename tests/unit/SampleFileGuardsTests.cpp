@@ -7,7 +7,10 @@
 
 #include <climits>
 #include <functional>
-#include <unistd.h>
+
+#if ! JUCE_WINDOWS
+    #include <unistd.h>
+#endif
 
 using namespace SampleFixtures;
 using SampleFileGuards::FileReadResult;
@@ -36,6 +39,7 @@ TEST (SampleFileGuardsReadRegularFile, ReadsWholeFilesUpToTheLimit)
             EXPECT_EQ (block.getSize(), (size_t) 0);
     }
 
+#if ! JUCE_WINDOWS // symbolic links need a privilege on Windows; its devices: WindowsFileTests.cpp
     const auto link = folder.file ("link.bin");
     ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     juce::MemoryBlock viaLink;
@@ -46,8 +50,10 @@ TEST (SampleFileGuardsReadRegularFile, ReadsWholeFilesUpToTheLimit)
     ASSERT_EQ (::symlink ("/dev/zero", deviceLink.getFullPathName().toRawUTF8()), 0);
     juce::MemoryBlock device;
     EXPECT_EQ (SampleFileGuards::readRegularFile (deviceLink, 64, device), FileReadResult::missingOrTooLarge);
+#endif
 }
 
+#if ! JUCE_WINDOWS // /proc files; the Windows read error: WindowsFileTests.cpp
 TEST (SampleFileGuardsReadRegularFile, FileHoldingMoreThanItsSizeIsReadToItsEndOrRefused)
 {
     // A /proc file reports size 0 yet holds text, as a file that grew after its size check does.
@@ -73,6 +79,7 @@ TEST (SampleFileGuardsReadRegularFile, ReadErrorIsUnreadable)
     EXPECT_FALSE (processor.loadSampleFile (juce::File ("/proc/self/mem")));
     EXPECT_EQ (processor.getStatusMessage(), "Unable to read file");
 }
+#endif
 
 namespace
 {

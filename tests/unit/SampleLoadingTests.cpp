@@ -7,7 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <sys/stat.h>
+
+#if ! JUCE_WINDOWS
+    #include <sys/stat.h>
+#endif
 
 using namespace SampleFixtures;
 
@@ -223,6 +226,7 @@ std::vector<LoadRow> loadTable()
           { return writeFile (f, "notes.wav", juce::MemoryBlock ("just some text", 14)); },
           false,
           invalidSample },
+#if ! JUCE_WINDOWS // Windows devices and pipes: WindowsFileTests.cpp
         { "a device", [] (const TempFolder&)
           { return juce::File ("/dev/zero"); },
           false,
@@ -235,6 +239,7 @@ std::vector<LoadRow> loadTable()
          },
           false,
           missingOrTooLarge },
+#endif
         { "bytes after the RIFF end that read as a huge chunk", [] (const TempFolder& f)
           {
               // Some taggers append data after the RIFF; the reader never looks past its end.

@@ -412,6 +412,7 @@ TEST (StateRoundTrip, LongestNameAndPathOfEscapedCharactersSaveIntoABlockThatRes
     EXPECT_TRUE (sample->fileData == context.embedded);
 }
 
+#if ! JUCE_WINDOWS // Windows names files in UTF-16 text, never in bytes that are not UTF-8
 // Linux file names are bytes: one written on an older system in Latin-1 is not UTF-8, and the
 // framework keeps such bytes in the name and path as they are. The saved block must still
 // restore, or the project reopens with neither kick nor settings.
@@ -473,3 +474,4 @@ TEST (StateRoundTrip, SampleFromAFileWhoseNameIsNotUtf8SavesIntoABlockThatRestor
         EXPECT_EQ (third.getCurrentSample()->name, sample->name);
     }
 }
+#endif
