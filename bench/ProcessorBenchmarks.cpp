@@ -4,6 +4,9 @@
 
 #include "BenchSupport.h"
 
+#include "processor/SampleFileGuards.h"
+#include "support/KickProcessorTestAccess.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -331,6 +334,30 @@ void BM_LoadSample (benchmark::State& state)
     state.counters["silent_blocks"] = benchmark::Counter ((double) failedTotal, benchmark::Counter::kAvgIterations);
 }
 
+// Loading the longest kick as FLAC (30 s, 24-bit stereo at 48 kHz) from memory. Argument 0:
+// the whole load; 1: only the inspection before it, which decodes the stream once to count
+// what it holds, so the pair shows what that count adds to a load.
+void BM_LoadFlac (benchmark::State& state)
+{
+    juce::FlacAudioFormat flac;
+    const auto bytes = encodeAudio (flac, bench::makeKick (30 * 48000, bench::hostRate), bench::hostRate, 24);
+    auto processor = makePreparedProcessor();
+    bool ok = ! bytes.isEmpty();
+
+    for (auto _ : state)
+    {
+        if (state.range (0) == 0)
+            ok = processor->loadSampleFromMemory (bytes, "kick.flac", "/tmp/kick.flac") && ok;
+        else
+            ok = SampleFileGuards::inspect (bytes, 10000000).framesPresent == 30 * 48000 && ok;
+    }
+
+    if (! ok)
+        state.SkipWithError ("the FLAC file did not load");
+
+    state.counters["file_MB"] = (double) bytes.getSize() / 1.0e6;
+}
+
 struct LoadedLargest
 {
     std::unique_ptr<KickProcessor> processor = makePreparedProcessor();
@@ -391,5 +418,6 @@ BENCHMARK (BM_ProcessBlock);
 BENCHMARK (BM_ProcessBlockDenseNotes)->ArgName ("frames_apart")->Arg (1)->Arg (4)->Arg (16);
 BENCHMARK (BM_QuietTail)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadSample)->ArgsProduct ({ { 0, 1 }, { 0, 20 } })->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadFlac)->Arg (0)->Arg (1)->Iterations (5)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveState)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreState)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);

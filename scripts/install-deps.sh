@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing the plug-in need.
+# Installs the Debian packages that building and testing the plug-in need; with --windows
+# also MinGW-w64 and Wine, for the Windows module (scripts/build-windows.sh).
 # Only packages that are missing are installed; nothing is downloaded outside apt.
 set -euo pipefail
 
@@ -13,6 +14,16 @@ packages=(
     xvfb xauth fonts-dejavu-core
     clang-format
 )
+
+if [ "${1:-}" = "--windows" ]; then
+    # The POSIX thread model of MinGW-w64 (std::thread); the zlib that Debian builds for it;
+    # GoogleTest's sources; dpkg-dev unpacks the codecs' source packages.
+    packages+=(
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        libz-mingw-w64-dev googletest dpkg-dev xz-utils
+        wine wine64
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

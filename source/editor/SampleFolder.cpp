@@ -1,5 +1,7 @@
 #include "editor/SampleFolder.h"
 
+#include "processor/Platform.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,12 +14,9 @@ bool hasSampleExtension (const juce::File& file)
 
 bool isAbsoluteLocalPath (const juce::String& path)
 {
-#if JUCE_WINDOWS
-    return juce::File::isAbsolutePath (path);
-#else
-    // The framework also counts "~" as absolute here.
-    return path.startsWithChar ('/');
-#endif
+    // The same rule as for a saved sample path; the framework would also count "~", "\x"
+    // and "C:x" as absolute.
+    return Platform::isAbsolutePath (path);
 }
 
 juce::Array<juce::File> scan (const juce::File& folder)

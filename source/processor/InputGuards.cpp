@@ -2,152 +2,10 @@
 
 #include "processor/Base64Text.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace InputGuards
 {
-FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
-{
-    destination.reset();
-
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return file.existsAsFile() ? FileReadResult::unreadable : FileReadResult::missingOrTooLarge;
-
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close (fd); }
-    } closer { fd };
-
-    struct stat info
-    {
-    };
-    if (::fstat (fd, &info) != 0)
-        return FileReadResult::unreadable;
-
-    if (! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
-        return FileReadResult::missingOrTooLarge;
-
-    // The size on disk is only a first guess: a file that grew since, or one whose size
-    // the system does not know in advance, is read on until its end or the limit.
-    const auto limit = (size_t) maxBytes + 1;
-    destination.setSize (juce::jmin ((size_t) info.st_size + 1, limit), false);
-
-    size_t total = 0;
-    for (;;)
-    {
-        if (total == destination.getSize())
-        {
-            if (total >= limit)
-                break;
-
-            destination.setSize (juce::jmin (limit, juce::jmax (total * 2, (size_t) 65536)), false);
-        }
-
-        const auto got = ::read (fd, static_cast<char*> (destination.getData()) + total, destination.getSize() - total);
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            destination.reset();
-            return FileReadResult::unreadable;
-        }
-        if (got == 0)
-            break;
-        total += (size_t) got;
-    }
-
-    if ((juce::int64) total > maxBytes)
-    {
-        destination.reset();
-        return FileReadResult::missingOrTooLarge;
-    }
-
-    destination.setSize (total, false);
-    return FileReadResult::ok;
-}
-
-namespace
-{
-    juce::uint32 readLittle32 (const juce::uint8* p)
-    {
-        return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
-    }
-
-    juce::uint64 readLittle64 (const juce::uint8* p)
-    {
-        return (juce::uint64) readLittle32 (p) | ((juce::uint64) readLittle32 (p + 4) << 32);
-    }
-
-    bool hasTag (const juce::uint8* p, const char* tag)
-    {
-        return std::memcmp (p, tag, 4) == 0;
-    }
-}
-
-bool wavChunksFitData (const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if (size < 12 || ! hasTag (bytes + 8, "WAVE"))
-        return true;
-
-    const bool isRf64 = hasTag (bytes, "RF64") || hasTag (bytes, "BW64");
-    if (! isRf64 && ! hasTag (bytes, "RIFF"))
-        return true;
-
-    // Only chunks that start inside the RIFF's announced size are ever parsed, as the
-    // framework's reader does; whatever trails it is not a chunk.
-    juce::uint64 end = 8 + (juce::uint64) readLittle32 (bytes + 4);
-    juce::uint64 rf64DataSize = 0;
-    size_t position = 12;
-
-    if (isRf64)
-    {
-        // The reader finds the real sizes in a leading "ds64" chunk or reads no chunk at all.
-        if (size - position < 8 + 28 || ! hasTag (bytes + position, "ds64"))
-            return true;
-
-        const auto length = (juce::uint64) readLittle32 (bytes + position + 4);
-        if (length < 28)
-            return true;
-        if (length > (juce::uint64) (size - position - 8))
-            return false;
-
-        const auto riffSize = readLittle64 (bytes + position + 8);
-        end = riffSize > ~(juce::uint64) 0 - 8 ? ~(juce::uint64) 0 : riffSize + 8;
-        rf64DataSize = readLittle64 (bytes + position + 16);
-        position += 8 + (size_t) length + (size_t) (length & 1);
-    }
-
-    // A trailing run shorter than a chunk header is padding, not a chunk.
-    while (position < end && position < size && size - position >= 8)
-    {
-        const auto* header = bytes + position;
-        juce::uint64 length = readLittle32 (header + 4);
-
-        if (isRf64 && hasTag (header, "data") && rf64DataSize > 0)
-            length = rf64DataSize;
-
-        const auto available = (juce::uint64) (size - position - 8);
-        if (length > available)
-            return false;
-
-        position += 8 + (size_t) length;
-        if ((length & 1) != 0 && position < size)
-            ++position;
-    }
-
-    return true;
-}
-
 bool isWellFormedUtf8 (const char* text, size_t length)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
@@ -171,10 +29,11 @@ bool isWellFormedUtf8 (const char* text, size_t length)
         else if (lead >= 0xe0 && lead <= 0xef)
         {
             continuation = 2;
+            // Surrogates pass: a file name may hold one (a Linux name is any bytes, a Windows
+            // one any 16-bit units), the framework keeps it, and the saved name and path must
+            // read back as they were written.
             if (lead == 0xe0)
                 low = 0xa0; // overlong
-            else if (lead == 0xed)
-                high = 0x9f; // surrogates
         }
         else if (lead >= 0xf0 && lead <= 0xf4)
         {

@@ -2,26 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-// Checks for what comes from outside the plug-in (sample files, saved states) before the
-// framework's parsers see it: those parsers trust sizes and nesting that a damaged or hostile
-// input can set to anything.
+// Checks of a saved state's text before the framework's parsers see it (a sample file's
+// XML metadata chunks go through them too): those parsers trust sizes and nesting that a
+// damaged or hostile input can set to anything.
 namespace InputGuards
 {
-enum class FileReadResult
-{
-    ok,
-    missingOrTooLarge, // not a regular file, or more than the limit
-    unreadable
-};
-
-// Reads a regular file whole, never more than maxBytes + 1 bytes (a file that grows after
-// its size check is caught by the extra byte), and never opens a device or a pipe.
-FileReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
-
-// For RIFF/RF64 WAVE data: true unless a chunk that starts inside the RIFF's announced size
-// announces more bytes than the data holds. Anything that is not a WAVE file passes.
-bool wavChunksFitData (const void* data, size_t size);
-
 // Far beyond what a saved state has (a root and 20 parameter children), yet shallow enough
 // for the framework's recursive parser on any host thread.
 struct XmlLimits

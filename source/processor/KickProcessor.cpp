@@ -2,6 +2,8 @@
 
 #include "editor/KickEditor.h"
 #include "processor/InputGuards.h"
+#include "processor/Platform.h"
+#include "processor/SampleFileGuards.h"
 #include "processor/StateBlock.h"
 
 #include <algorithm>
@@ -60,15 +62,6 @@ void removeBase64Attributes (juce::XmlElement& element)
 
     for (auto* child : element.getChildIterator())
         removeBase64Attributes (*child);
-}
-
-// The framework's WAV and AIFF readers divide by the frame's width and convert through a
-// buffer of 5760 bytes: a header with 0 bits, or a frame wider than that buffer, would
-// crash on the division or never advance.
-bool readerFrameFitsItsBuffer (const juce::AudioFormatReader& reader)
-{
-    const auto bits = reader.bitsPerSample;
-    return bits > 0 && bits <= 64 && (juce::int64) reader.numChannels * ((bits + 7) / 8) <= 5760;
 }
 
 int countElements (const juce::ValueTree& tree)
@@ -179,7 +172,7 @@ KickProcessor::KickProcessor()
     raw.bassMonoOn = lookUpParameter ("bassMonoOn");
     raw.bassMonoHz = lookUpParameter ("bassMonoHz");
 
-    formatManager.registerBasicFormats();
+    Platform::registerBasicFormats (formatManager);
 }
 
 KickProcessor::~KickProcessor() = default;
@@ -523,7 +516,8 @@ bool KickProcessor::hasEditor() const { return true; }
 int KickProcessor::getNumPrograms() { return 1; }
 int KickProcessor::getCurrentProgram() { return 0; }
 void KickProcessor::setCurrentProgram (int) {}
-const juce::String KickProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by this name; an unnamed program shows as a blank entry.
+const juce::String KickProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void KickProcessor::changeProgramName (int, const juce::String&) {}
 
 bool KickProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -557,20 +551,20 @@ std::shared_ptr<KickSample> KickProcessor::getCurrentSample() const
 bool KickProcessor::loadSampleFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    InputGuards::FileReadResult result;
+    SampleFileGuards::FileReadResult result;
 
     try
     {
-        result = InputGuards::readRegularFile (file, maxSampleFileBytes, bytes);
+        result = SampleFileGuards::readRegularFile (file, maxSampleFileBytes, bytes);
     }
     catch (...)
     {
-        result = InputGuards::FileReadResult::unreadable;
+        result = SampleFileGuards::FileReadResult::unreadable;
     }
 
-    if (result != InputGuards::FileReadResult::ok)
+    if (result != SampleFileGuards::FileReadResult::ok)
     {
-        setStatusMessage (result == InputGuards::FileReadResult::missingOrTooLarge ? missingOrTooLargeStatus : unreadableStatus);
+        setStatusMessage (result == SampleFileGuards::FileReadResult::missingOrTooLarge ? missingOrTooLargeStatus : unreadableStatus);
         return false;
     }
 
@@ -584,26 +578,31 @@ bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juc
 
     try
     {
-        // The framework's WAV reader allocates whatever a metadata chunk announces.
-        if (! InputGuards::wavChunksFitData (fileBytes.getData(), fileBytes.getSize()))
+        // Where the file's metadata would mislead the framework's readers they read a repaired
+        // copy, and the frames that its header promises count only as far as it holds them.
+        auto inspection = SampleFileGuards::inspect (fileBytes, maxSampleFrames);
+        if (inspection.refuse)
         {
             setStatusMessage (invalidSampleStatus);
             return false;
         }
 
+        const auto& readable = inspection.repaired.isEmpty() ? fileBytes : inspection.repaired;
         std::unique_ptr<juce::AudioFormatReader> reader (
-            formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (fileBytes, false)));
+            formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (readable, false)));
 
-        if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 2
-            || (double) reader->lengthInSamples > maxSampleSeconds * reader->sampleRate
-            || reader->lengthInSamples > maxSampleFrames || ! readerFrameFitsItsBuffer (*reader))
+        const auto length = reader != nullptr ? SampleFileGuards::framesToRead (inspection, *reader) : 0;
+
+        if (reader == nullptr || ! (reader->sampleRate > 0.0) || length < 2
+            || (double) length > maxSampleSeconds * reader->sampleRate
+            || length > maxSampleFrames || ! SampleFileGuards::readerFrameFitsItsBuffer (*reader))
         {
             setStatusMessage (invalidSampleStatus);
             return false;
         }
 
         const auto channels = (int) juce::jmin (reader->numChannels, 2u);
-        const auto frames = (int) reader->lengthInSamples;
+        const auto frames = (int) length;
 
         sample = std::make_shared<KickSample>();
         sample->sampleRate = reader->sampleRate;
@@ -628,6 +627,7 @@ bool KickProcessor::loadSampleFromMemory (juce::MemoryBlock fileBytes, const juc
         sample->overview = buildOverview (sample->buffer);
 
         reader.reset();
+        inspection.repaired.reset();
         sample->fileData = std::move (fileBytes);
 
         // Made before the swap, so that nothing after it can fail.
@@ -761,7 +761,7 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     bool loaded = decoded && loadSampleFromMemory (std::move (bytes), sampleName, samplePath);
 
     // A relative or foreign path would resolve against the host's working directory.
-    if (! loaded && samplePath.isNotEmpty() && juce::File::isAbsolutePath (samplePath) && ! samplePath.startsWithChar ('~'))
+    if (! loaded && Platform::isAbsolutePath (samplePath))
         loaded = loadSampleFile (juce::File (samplePath));
 
     {

@@ -98,7 +98,7 @@ bool isSavableText (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = (juce::uint32) p.getAndAdvance();
-        if (++characters > maxTextCharacters || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+        if (++characters > maxTextCharacters || c > 0x10ffff)
             return false;
     }
 

@@ -31,8 +31,8 @@ void write (const juce::ValueTree& parameters, const KickSample* sample, bool em
 bool textOf (const void* data, int sizeInBytes, const char*& text, size_t& length);
 
 // True when a restored name or path can go back into a saved block unchanged: no longer than
-// maxTextCharacters, and only characters that UTF-8 can carry. A surrogate or a code point
-// past U+10FFFF arrives only as a character reference (the raw text is checked), and the
-// writer would put it out as bytes that no restore accepts.
+// maxTextCharacters, and no code point past U+10FFFF. Such a code point arrives only as a
+// character reference (the raw text is checked), and the writer would put it out as bytes
+// that no restore accepts.
 bool isSavableText (const juce::String& text);
 }

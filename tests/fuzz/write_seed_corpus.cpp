@@ -40,6 +40,46 @@ int dataChunkSizeOffset (const juce::MemoryBlock& wav)
     return -1;
 }
 
+// The framework's writers put these in front of the audio as metadata chunks: cue points
+// and their labels, a loop, instrument data, broadcast and text tags (AIFF: markers, comments
+// and instrument data), so that the fuzzer starts from chunks that the readers parse.
+juce::MemoryBlock encodeWithMetadata (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate)
+{
+    juce::StringPairArray metadata;
+    metadata.set ("NumCuePoints", "2");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "10");
+    metadata.set ("Cue1Identifier", "2");
+    metadata.set ("Cue1Offset", "500");
+    metadata.set ("NumCueLabels", "2");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "attack");
+    metadata.set ("CueLabel1Identifier", "2");
+    metadata.set ("CueLabel1Text", "tail");
+    metadata.set ("NumCueNotes", "1");
+    metadata.set ("CueNote0Identifier", "1");
+    metadata.set ("CueNote0Text", "tuned to A");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Start", "100");
+    metadata.set ("Loop0End", "900");
+    metadata.set ("MidiUnityNote", "36");
+    metadata.set ("LowNote", "0");
+    metadata.set ("HighNote", "127");
+    metadata.set (juce::WavAudioFormat::bwavDescription, "kick");
+    metadata.set (juce::WavAudioFormat::riffInfoTitle, "Kick 09");
+
+    juce::MemoryBlock bytes;
+    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 16, metadata, 0));
+    if (writer == nullptr)
+        return {};
+
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
 struct Writer
 {
     juce::File folder;
@@ -96,6 +136,21 @@ void writeSamples (Writer& out)
     }
 
     out.write ("riff-header-only.wav", juce::MemoryBlock ("RIFF\x04\0\0\0WAVE", 12));
+
+    const auto tagged = encodeWithMetadata (wav, mono, 44100.0);
+    out.write ("metadata.wav", tagged);
+    out.write ("metadata-cut-short.wav", juce::MemoryBlock (tagged.getData(), tagged.getSize() - 700));
+    out.write ("metadata.aiff", encodeWithMetadata (aiff, mono, 44100.0));
+
+    const auto flac16 = encodeAudio (flac, mono, 44100.0, 16);
+    out.write ("truncated.flac", juce::MemoryBlock (flac16.getData(), flac16.getSize() * 2 / 3));
+
+    // A streamed encoder's header: no length.
+    auto noLength = flac16;
+    auto* lengthField = static_cast<juce::uint8*> (noLength.getData()) + 8 + 13;
+    lengthField[0] &= 0xf0;
+    std::memset (lengthField + 1, 0, 4);
+    out.write ("no-length.flac", noLength);
 }
 
 void writeStates (Writer& out, const juce::File& sampleFolder)

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
-// The bundle that the build made: the module's folder is <bundle>/Contents/x86_64-linux.
+// What the host is given to load: the bundle that the build made (the module's folder is
+// <bundle>/Contents/x86_64-linux) or, on Windows, the module itself in Contents/x86_64-win,
+// since JUCE 7.0.5's Windows hosting loads the path it is given as the DLL.
 inline juce::File builtBundle()
 {
-    return juce::File (THUDWELL_MODULE_DIR).getParentDirectory().getParentDirectory();
+    const juce::File moduleFolder (THUDWELL_MODULE_DIR);
+#if JUCE_WINDOWS
+    return moduleFolder.getChildFile ("QZ Thudwell.vst3");
+#else
+    return moduleFolder.getParentDirectory().getParentDirectory();
+#endif
 }
 
 inline thudwellhost::HostedPlugin loadBuiltPlugin (double sampleRate = 48000.0, int blockSize = 512, int channels = 2)

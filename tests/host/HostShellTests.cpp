@@ -119,6 +119,23 @@ TEST (HostShell, AnswersTailProgramsAndMidi)
     EXPECT_EQ (instance.getCurrentProgram(), 0);
 }
 
+// The one program is published as a program list, and conformance checks and hosts require
+// every listed program to have a name.
+TEST (HostShell, ListsItsOneProgramByName)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin.instance, nullptr);
+
+    const auto programs = thudwellhost::readProgramLists (plugin);
+    ASSERT_TRUE (programs.hasUnitInfo);
+    ASSERT_EQ (programs.lists.size(), 1u);
+
+    const auto& list = programs.lists.front();
+    EXPECT_EQ (list.id, programs.rootUnitListId);
+    EXPECT_EQ (list.name, "Factory Presets");
+    EXPECT_EQ (list.programNames, std::vector<juce::String> { "Default" });
+}
+
 TEST (HostShell, ProcessesABlockOfSilence)
 {
     auto plugin = loadBuiltPlugin();

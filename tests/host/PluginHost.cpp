@@ -1,5 +1,8 @@
 #include "host/PluginHost.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace thudwellhost
 {
 std::vector<juce::PluginDescription> describeBundle (const juce::File& bundle)
@@ -142,6 +145,64 @@ juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
         if (auto* component = xml->getChildByName ("IComponent"))
             result.fromBase64Encoding (component->getAllSubText());
+    return result;
+}
+
+namespace
+{
+    juce::String fromString128 (const Steinberg::Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    }
+
+    // The framework's host hands out the plug-in's component, which answers the unit
+    // interface as its edit controller does (the framework's host asks the component first).
+    struct UnitInfoVisitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            if (auto* component = client.getIComponentPtr())
+                component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&unitInfo));
+        }
+
+        Steinberg::Vst::IUnitInfo* unitInfo = nullptr;
+    };
+}
+
+ProgramLists readProgramLists (HostedPlugin& plugin)
+{
+    ProgramLists result;
+    UnitInfoVisitor visitor;
+    plugin.instance->getExtensions (visitor);
+
+    auto* unitInfo = visitor.unitInfo;
+    if (unitInfo == nullptr)
+        return result;
+
+    result.hasUnitInfo = true;
+
+    Steinberg::Vst::UnitInfo root {};
+    if (unitInfo->getUnitCount() > 0 && unitInfo->getUnitInfo (0, root) == Steinberg::kResultTrue)
+        result.rootUnitListId = root.programListId;
+
+    for (Steinberg::int32 i = 0; i < unitInfo->getProgramListCount(); ++i)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (unitInfo->getProgramListInfo (i, info) != Steinberg::kResultTrue)
+            continue;
+
+        ProgramList list { info.id, fromString128 (info.name), {} };
+
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            list.programNames.push_back (unitInfo->getProgramName (info.id, program, name) == Steinberg::kResultTrue ? fromString128 (name) : juce::String());
+        }
+
+        result.lists.push_back (list);
+    }
+
+    unitInfo->release();
     return result;
 }
 }

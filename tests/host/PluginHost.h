@@ -54,4 +54,22 @@ juce::MemoryBlock makeHostState (const juce::MemoryBlock& componentState);
 
 // The plug-in's own block out of a host state (empty when it holds none).
 juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
+
+// The program lists as a VST 3 host reads them through the plug-in's unit interface: each
+// list's name and its programs' names, and the list that the root unit names as its own.
+struct ProgramList
+{
+    int id = -1;
+    juce::String name;
+    std::vector<juce::String> programNames;
+};
+
+struct ProgramLists
+{
+    bool hasUnitInfo = false;
+    int rootUnitListId = -1;
+    std::vector<ProgramList> lists;
+};
+
+ProgramLists readProgramLists (HostedPlugin& plugin);
 }

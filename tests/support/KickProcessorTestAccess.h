@@ -11,4 +11,5 @@ struct KickProcessorTestAccess
     static StereoMonoStage& stereoStage (KickProcessor& processor) { return processor.stereoStage; }
     static OutputMeter& outputMeter (KickProcessor& processor) { return processor.outputMeter; }
     static juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& outputGain (KickProcessor& processor) { return processor.outputGain; }
+    static juce::AudioFormatManager& formatManager (KickProcessor& processor) { return processor.formatManager; }
 };

@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
+
+#if ! JUCE_WINDOWS
+    #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define THUDWELL_TESTS_SANITIZED 1
@@ -69,10 +73,14 @@ juce::AudioBuffer<float> monoFrom (const std::vector<float>& values)
 
 bool writeBytes (const juce::File& file, const void* data, size_t size)
 {
+    // Through the framework's stream, which opens the path in wide characters on Windows.
     file.deleteFile();
-    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
-    out.write (static_cast<const char*> (data), (std::streamsize) size);
-    return out.good();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& block)
@@ -110,16 +118,84 @@ juce::MemoryBlock padWavTo (const juce::MemoryBlock& wav, size_t totalBytes)
     return result;
 }
 
-juce::MemoryBlock appendChunk (const juce::MemoryBlock& wav, const char* id, juce::uint32 announcedLength, const juce::MemoryBlock& body)
+void putInt32 (juce::MemoryBlock& block, size_t offset, juce::uint32 value, Endian endian)
 {
-    juce::MemoryBlock result (wav);
-    char header[8];
-    std::memcpy (header, id, 4);
-    putLittle32 (header + 4, announcedLength);
-    result.append (header, 8);
-    result.append (body.getData(), body.getSize());
-    setRiffSizeToCover (result);
-    return result;
+    for (int i = 0; i < 4; ++i)
+        static_cast<juce::uint8*> (block.getData())[offset + (size_t) i] = (juce::uint8) (value >> (8 * (endian == Endian::big ? 3 - i : i)));
+}
+
+namespace
+{
+    juce::uint32 getInt32 (const juce::MemoryBlock& block, size_t offset, Endian endian)
+    {
+        juce::uint32 value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= (juce::uint32) static_cast<const juce::uint8*> (block.getData())[offset + (size_t) i] << (8 * (endian == Endian::big ? 3 - i : i));
+        return value;
+    }
+}
+
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, Endian endian, bool padOdd, juce::int64 announced)
+{
+    juce::MemoryBlock bytes (8, true);
+    std::memcpy (bytes.getData(), id, 4);
+    putInt32 (bytes, 4, announced >= 0 ? (juce::uint32) announced : (juce::uint32) body.getSize(), endian);
+    bytes.append (body.getData(), body.getSize());
+
+    if (padOdd && (body.getSize() & 1) != 0)
+        bytes.append ("", 1);
+
+    return bytes;
+}
+
+juce::MemoryBlock formFile (const char* form, const char* type, const std::vector<juce::MemoryBlock>& chunks, Endian endian, juce::int64 formSize)
+{
+    juce::MemoryBlock file (12, true);
+    std::memcpy (file.getData(), form, 4);
+    std::memcpy (static_cast<char*> (file.getData()) + 8, type, 4);
+
+    for (const auto& c : chunks)
+        file.append (c.getData(), c.getSize());
+
+    putInt32 (file, 4, formSize >= 0 ? (juce::uint32) formSize : (juce::uint32) (file.getSize() - 8), endian);
+    return file;
+}
+
+std::vector<Chunk> chunksOf (const juce::MemoryBlock& file, Endian endian)
+{
+    std::vector<Chunk> chunks;
+    const auto* bytes = static_cast<const char*> (file.getData());
+
+    for (size_t at = 12; at + 8 <= file.getSize();)
+    {
+        const auto length = getInt32 (file, at + 4, endian);
+        chunks.push_back ({ juce::String (bytes + at, 4), juce::MemoryBlock (bytes + at + 8, length) });
+        at += 8 + length + (length & 1);
+    }
+
+    return chunks;
+}
+
+size_t chunkOffset (const juce::MemoryBlock& file, const char* id, Endian endian)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+
+    for (size_t at = 12; at + 8 <= file.getSize();)
+    {
+        if (std::memcmp (bytes + at, id, 4) == 0)
+            return at;
+
+        const auto length = getInt32 (file, at + 4, endian);
+        at += 8 + length + (length & 1);
+    }
+
+    jassertfalse;
+    return 0;
+}
+
+juce::MemoryBlock textBytes (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
 }
 
 juce::MemoryBlock rawStateBlock (juce::uint32 magic, juce::uint32 count, const juce::String& text, bool terminate)
@@ -176,6 +252,12 @@ Watchdog::~Watchdog()
     thread.join();
 }
 
+#if JUCE_WINDOWS
+// Windows has no address-space limit that a process sets on itself and lifts again: the
+// Linux run keeps this net.
+ScopedAddressSpaceCap::ScopedAddressSpaceCap (juce::int64) {}
+ScopedAddressSpaceCap::~ScopedAddressSpaceCap() {}
+#else
 namespace
 {
     juce::int64 currentAddressSpaceBytes()
@@ -217,4 +299,5 @@ ScopedAddressSpaceCap::~ScopedAddressSpaceCap()
     limits.rlim_cur = (rlim_t) previousSoft;
     setrlimit (RLIMIT_AS, &limits);
 }
+#endif
 }

@@ -52,8 +52,37 @@ bool writeBytes (const juce::File& file, const juce::MemoryBlock& block);
 // A WAV of exactly totalBytes: the encoded sample followed by a JUNK chunk inside the RIFF.
 juce::MemoryBlock padWavTo (const juce::MemoryBlock& wav, size_t totalBytes);
 
-// Appends one chunk to a WAV and makes the RIFF size cover it, whatever its announced length.
-juce::MemoryBlock appendChunk (const juce::MemoryBlock& wav, const char* id, juce::uint32 announcedLength, const juce::MemoryBlock& body);
+// Chunk files put together byte by byte, for the shapes that no framework writer makes: WAV
+// chunks are little-endian, AIFF chunks big-endian.
+enum class Endian
+{
+    little,
+    big
+};
+
+void putInt32 (juce::MemoryBlock& block, size_t offset, juce::uint32 value, Endian endian);
+
+// One chunk: its id, its length (the body's unless announced says otherwise), its body and,
+// after an odd body, the pad byte unless it is left out.
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, Endian endian, bool padOdd = true, juce::int64 announced = -1);
+
+// A RIFF or FORM file of the given chunks; its size covers them unless formSize says otherwise.
+juce::MemoryBlock formFile (const char* form, const char* type, const std::vector<juce::MemoryBlock>& chunks, Endian endian, juce::int64 formSize = -1);
+
+struct Chunk
+{
+    juce::String id;
+    juce::MemoryBlock body;
+};
+
+// The chunks of a well-formed file, such as a framework writer makes.
+std::vector<Chunk> chunksOf (const juce::MemoryBlock& file, Endian endian);
+
+// Where the first chunk of that id starts in a well-formed file (its header, 8 bytes before
+// its body).
+size_t chunkOffset (const juce::MemoryBlock& file, const char* id, Endian endian);
+
+juce::MemoryBlock textBytes (const char* text);
 
 // The binary state wrapper with an arbitrary magic number and text count.
 juce::MemoryBlock rawStateBlock (juce::uint32 magic, juce::uint32 count, const juce::String& text, bool terminate = true);

@@ -1,172 +1,7 @@
 // The audio thread must never allocate: an allocation can take the allocator's lock or fault
 // in pages, and a host drops the block. These tests count every heap call made on the test's
-// own thread while counting is switched on, through replacements of the global operators new
-// and delete and of malloc and its relatives (forwarded to glibc's implementation).
-//
-// Sanitizer runtimes bring their own allocator and intercept the same functions, so under
-// AddressSanitizer or ThreadSanitizer nothing is replaced and the tests are skipped.
-
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define THUDWELL_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-        #define THUDWELL_SANITIZER_ALLOCATOR 1
-    #endif
-#endif
-
-#if ! defined(THUDWELL_SANITIZER_ALLOCATOR) && defined(__GLIBC__)
-    #define THUDWELL_COUNT_ALLOCATIONS 1
-#else
-    #define THUDWELL_COUNT_ALLOCATIONS 0
-#endif
-
-namespace
-{
-struct AllocationCounts
-{
-    long news = 0;
-    long deletes = 0;
-    long mallocs = 0; // malloc, calloc, realloc, aligned_alloc, posix_memalign
-    long frees = 0;
-
-    long total() const { return news + deletes + mallocs + frees; }
-};
-
-// Per thread: only the thread that switched counting on is counted, so a framework thread that
-// allocates meanwhile cannot make a test fail. Plain types with constant initialisation, so
-// reaching them from inside malloc needs no allocation.
-thread_local bool countingOn = false;
-thread_local AllocationCounts counted;
-} // namespace
-
-#if THUDWELL_COUNT_ALLOCATIONS
-
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-
-    void* malloc (size_t size) noexcept
-    {
-        if (countingOn)
-            ++counted.mallocs;
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size) noexcept
-    {
-        if (countingOn)
-            ++counted.mallocs;
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* pointer, size_t size) noexcept
-    {
-        if (countingOn)
-            ++counted.mallocs;
-        return __libc_realloc (pointer, size);
-    }
-
-    void* aligned_alloc (size_t alignment, size_t size) noexcept
-    {
-        if (countingOn)
-            ++counted.mallocs;
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** result, size_t alignment, size_t size) noexcept
-    {
-        if (countingOn)
-            ++counted.mallocs;
-
-        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
-            return 22; // EINVAL
-
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
-    }
-
-    void free (void* pointer) noexcept
-    {
-        if (countingOn && pointer != nullptr)
-            ++counted.frees;
-        __libc_free (pointer);
-    }
-}
-
-namespace
-{
-void* countedNew (size_t size, size_t alignment)
-{
-    if (countingOn)
-        ++counted.news;
-
-    if (size == 0)
-        size = 1;
-
-    for (;;)
-    {
-        auto* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
-        if (p != nullptr)
-            return p;
-
-        if (auto handler = std::get_new_handler())
-            handler();
-        else
-            throw std::bad_alloc();
-    }
-}
-
-void* countedNewNoThrow (size_t size, size_t alignment) noexcept
-{
-    try
-    {
-        return countedNew (size, alignment);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-
-void countedDelete (void* pointer) noexcept
-{
-    if (countingOn && pointer != nullptr)
-        ++counted.deletes;
-    __libc_free (pointer);
-}
-} // namespace
-
-void* operator new (size_t size) { return countedNew (size, 0); }
-void* operator new[] (size_t size) { return countedNew (size, 0); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept { return countedNewNoThrow (size, 0); }
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return countedNewNoThrow (size, 0); }
-void* operator new (size_t size, std::align_val_t alignment) { return countedNew (size, (size_t) alignment); }
-void* operator new[] (size_t size, std::align_val_t alignment) { return countedNew (size, (size_t) alignment); }
-void* operator new (size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return countedNewNoThrow (size, (size_t) alignment); }
-void* operator new[] (size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return countedNewNoThrow (size, (size_t) alignment); }
-
-void operator delete (void* pointer) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer) noexcept { countedDelete (pointer); }
-void operator delete (void* pointer, size_t) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer, size_t) noexcept { countedDelete (pointer); }
-void operator delete (void* pointer, const std::nothrow_t&) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { countedDelete (pointer); }
-void operator delete (void* pointer, std::align_val_t) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer, std::align_val_t) noexcept { countedDelete (pointer); }
-void operator delete (void* pointer, size_t, std::align_val_t) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer, size_t, std::align_val_t) noexcept { countedDelete (pointer); }
-void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { countedDelete (pointer); }
-void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { countedDelete (pointer); }
-
-#endif // THUDWELL_COUNT_ALLOCATIONS
+// own thread while counting is switched on (support/HeapCounter.h); under a sanitizer's
+// allocator nothing is counted and they are skipped.
 
 #include "editor/GraphicEQ.h"
 #include "processor/KickProcessor.h"
@@ -176,6 +11,7 @@ void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) 
 #include "processor/StereoMonoStage.h"
 #include "processor/ToneChain.h"
 #include "support/AudioFileBytes.h"
+#include "support/HeapCounter.h"
 #include "support/KickProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -190,19 +26,16 @@ namespace
 #define SKIP_WITHOUT_COUNTER()                                                                  \
     do                                                                                          \
     {                                                                                           \
-        if (! THUDWELL_COUNT_ALLOCATIONS)                                                       \
+        if (! HeapCounter::isActive())                                                          \
             GTEST_SKIP() << "a sanitizer's allocator is in place; allocations are not counted"; \
     } while (false)
 
-// Runs the operation with counting switched on; everything it needs is set up before.
+using AllocationCounts = HeapCounter::Counts;
+
 template <typename Operation>
 AllocationCounts countAllocations (Operation&& operation)
 {
-    counted = {};
-    countingOn = true;
-    operation();
-    countingOn = false;
-    return counted;
+    return HeapCounter::count (operation);
 }
 
 void expectNoAllocation (const AllocationCounts& counts)
@@ -326,7 +159,7 @@ TEST (AllocationCounter, SeesEveryKindOfHeapCall)
     delete static_cast<int*> (escape);
     escape = std::malloc (10);
     std::free (escape);
-    EXPECT_EQ (counted.total(), 0);
+    EXPECT_EQ (HeapCounter::counts().total(), 0);
 }
 
 // Every per-sample function of the DSP records and their preparation, over enough frames for

@@ -4,158 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace SampleFixtures;
-using InputGuards::FileReadResult;
-
-namespace
-{
-void putLittle (juce::MemoryBlock& block, size_t offset, juce::uint64 value, int numBytes)
-{
-    for (int i = 0; i < numBytes; ++i)
-        static_cast<juce::uint8*> (block.getData())[offset + (size_t) i] = (juce::uint8) (value >> (8 * i));
-}
-
-juce::MemoryBlock bytesOf (std::initializer_list<const char*> parts)
-{
-    juce::MemoryBlock block;
-
-    for (const auto* part : parts)
-        block.append (part, std::strlen (part));
-
-    return block;
-}
-
-bool fits (const juce::MemoryBlock& block)
-{
-    return InputGuards::wavChunksFitData (block.getData(), block.getSize());
-}
-} // namespace
-
-TEST (InputGuardsReadRegularFile, ReadsWholeFilesUpToTheLimit)
-{
-    TempFolder folder;
-    const auto file = folder.file ("ten.bin");
-    writeBytes (file, "0123456789", 10);
-
-    struct Case
-    {
-        juce::int64 maxBytes;
-        FileReadResult expected;
-    };
-
-    for (const auto& c : { Case { 10, FileReadResult::ok }, Case { 11, FileReadResult::ok }, Case { 9, FileReadResult::missingOrTooLarge } })
-    {
-        SCOPED_TRACE (c.maxBytes);
-        juce::MemoryBlock block ("stale", 5);
-        EXPECT_EQ (InputGuards::readRegularFile (file, c.maxBytes, block), c.expected);
-
-        if (c.expected == FileReadResult::ok)
-            EXPECT_EQ (block, juce::MemoryBlock ("0123456789", 10));
-        else
-            EXPECT_EQ (block.getSize(), (size_t) 0);
-    }
-
-    const auto link = folder.file ("link.bin");
-    ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
-    juce::MemoryBlock viaLink;
-    EXPECT_EQ (InputGuards::readRegularFile (link, 64, viaLink), FileReadResult::ok);
-    EXPECT_EQ (viaLink.getSize(), (size_t) 10);
-
-    const auto deviceLink = folder.file ("zero.bin");
-    ASSERT_EQ (::symlink ("/dev/zero", deviceLink.getFullPathName().toRawUTF8()), 0);
-    juce::MemoryBlock device;
-    EXPECT_EQ (InputGuards::readRegularFile (deviceLink, 64, device), FileReadResult::missingOrTooLarge);
-}
-
-TEST (InputGuardsReadRegularFile, FileHoldingMoreThanItsSizeIsReadToItsEndOrRefused)
-{
-    // A /proc file reports size 0 yet holds text, as a file that grew after its size check does.
-    const juce::File status ("/proc/self/status");
-    ASSERT_EQ (status.getSize(), 0);
-
-    juce::MemoryBlock block;
-    ASSERT_EQ (InputGuards::readRegularFile (status, 1 << 20, block), FileReadResult::ok);
-    EXPECT_GT (block.getSize(), (size_t) 100);
-    EXPECT_TRUE (block.toString().contains ("VmSize:"));
-
-    EXPECT_EQ (InputGuards::readRegularFile (status, 64, block), FileReadResult::missingOrTooLarge);
-    EXPECT_EQ (block.getSize(), (size_t) 0);
-}
-
-TEST (InputGuardsReadRegularFile, ReadErrorIsUnreadable)
-{
-    // A regular file whose read fails: offset 0 of the process's memory is never mapped.
-    juce::MemoryBlock block;
-    EXPECT_EQ (InputGuards::readRegularFile (juce::File ("/proc/self/mem"), 1024, block), FileReadResult::unreadable);
-
-    KickProcessor processor;
-    EXPECT_FALSE (processor.loadSampleFile (juce::File ("/proc/self/mem")));
-    EXPECT_EQ (processor.getStatusMessage(), "Unable to read file");
-}
-
-TEST (InputGuardsWavChunks, OnlyChunksInsideTheRiffMustFit)
-{
-    const auto wav = encode (monoFrom ({ 0.5f, -0.5f }), 44100.0);
-    ASSERT_TRUE (fits (wav));
-
-    // The same oversized chunk is harmless after the RIFF's end and refused inside it.
-    auto trailing = wav;
-    trailing.append ("LIST\xff\xff\xff\x7f", 8);
-    EXPECT_TRUE (fits (trailing));
-    EXPECT_FALSE (fits (appendChunk (wav, "LIST", 0x7fffffffu, {})));
-
-    // A chunk that exactly reaches the end fits; one byte more does not.
-    EXPECT_TRUE (fits (appendChunk (wav, "smpl", 6, juce::MemoryBlock (6, true))));
-    EXPECT_FALSE (fits (appendChunk (wav, "smpl", 7, juce::MemoryBlock (6, true))));
-
-    // An odd-sized last chunk may lack its pad byte.
-    EXPECT_TRUE (fits (appendChunk (wav, "note", 5, juce::MemoryBlock (5, true))));
-
-    // A RIFF size beyond the data bounds nothing: every chunk in the data is checked.
-    auto overstated = appendChunk (wav, "cue ", 0xffffff00u, {});
-    putLittle (overstated, 4, 0xffffffffu, 4);
-    EXPECT_FALSE (fits (overstated));
-
-    // Less than a chunk header left over is padding.
-    auto padded = appendChunk (wav, "JUNK", 0, bytesOf ({ "abc" }));
-    EXPECT_TRUE (fits (padded));
-}
-
-TEST (InputGuardsWavChunks, OtherDataPasses)
-{
-    EXPECT_TRUE (InputGuards::wavChunksFitData (nullptr, 0));
-    EXPECT_TRUE (fits (bytesOf ({ "RIFF" })));
-    EXPECT_TRUE (fits (bytesOf ({ "RIFF\xff\xff\xff\xff", "AVI ", "LIST\xff\xff\xff\xff" })));
-    EXPECT_TRUE (fits (encode (monoFrom ({ 0.5f, -0.5f }), 44100.0, 16, Format::aiff)));
-}
-
-TEST (InputGuardsWavChunks, Rf64UsesItsDs64Sizes)
-{
-    // RF64 header, ds64 (riff size, data size, sample count, table length), fmt, data.
-    const auto make = [] (juce::uint64 riffSize, juce::uint64 dataSize, size_t dataBytesPresent)
-    {
-        juce::MemoryBlock block;
-        block.append ("RF64\xff\xff\xff\xffWAVEds64\x1c\0\0\0", 20);
-        juce::MemoryBlock ds64 (28, true);
-        putLittle (ds64, 0, riffSize, 8);
-        putLittle (ds64, 8, dataSize, 8);
-        block.append (ds64.getData(), ds64.getSize());
-        block.append ("data\xff\xff\xff\xff", 8);
-        block.append (juce::MemoryBlock (dataBytesPresent, true).getData(), dataBytesPresent);
-        return block;
-    };
-
-    EXPECT_TRUE (fits (make (64 + 100 - 8, 100, 100)));
-    EXPECT_FALSE (fits (make (64 + 100 - 8, 101, 100)));
-    EXPECT_FALSE (fits (make (0xffffffffffffffffull, 0x100000000ull, 100)));
-
-    // Without a leading ds64 the reader reads no chunk, so nothing can overrun.
-    auto noDs64 = make (0, 0, 0);
-    std::memcpy (static_cast<char*> (noDs64.getData()) + 12, "JUNK", 4);
-    EXPECT_TRUE (fits (noDs64));
-}
 
 TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTree)
 {
@@ -291,11 +140,11 @@ TEST (InputGuardsUtf8, AcceptsWellFormedTextOnly)
         { "plain ascii", true },
         { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa5\x81", true }, // 2, 3 and 4 bytes
         { "\xed\x9f\xbf \xef\xbf\xbf \xf4\x8f\xbf\xbf", true }, // highest below the surrogates, U+FFFF, U+10FFFF
+        { "\xed\xa0\x80 \xed\xbf\xbf", true }, // surrogates, which file names can hold
         { "PAR\xc1\xb2", false }, // overlong 'r'
         { "\xc0\x80", false }, // overlong NUL
         { "\xe0\x80\xaf", false }, // overlong three bytes
         { "\xf0\x8f\xbf\xbf", false }, // overlong four bytes
-        { "\xed\xa0\x80", false }, // a surrogate
         { "\xf4\x90\x80\x80", false }, // past U+10FFFF
         { "\xf5\x80\x80\x80", false },
         { "\x80", false }, // a lone continuation byte

@@ -265,7 +265,13 @@ TEST (KickEditorBrowser, DropRules)
         { "missing wav", { elsewhere.file ("gone.flac").getFullPathName() }, true },
         { "relative", { "kick.wav" }, false },
         { "home", { "~/kick.wav" }, false },
+#if JUCE_WINDOWS
+        { "posix", { "/Kicks/kick.wav" }, false },
+        { "drive root", { "\\Kicks\\kick.wav" }, false },
+        { "drive folder", { "C:kick.wav" }, false },
+#else
         { "windows", { "C:\\Kicks\\kick.wav" }, false },
+#endif
         { "dot", { "./kicks" }, false },
     };
 
@@ -275,7 +281,13 @@ TEST (KickEditorBrowser, DropRules)
     // Paths that are not absolute here do nothing, even when the working folder holds them.
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
     elsewhere.getFolder().setAsCurrentWorkingDirectory();
-    for (const auto* path : { "dropped.WAV", "./dropped.WAV", "C:\\dropped.WAV" })
+#if JUCE_WINDOWS
+    const auto drive = elsewhere.getFolder().getFullPathName().substring (0, 2);
+    const juce::String notAbsolute[] = { "dropped.WAV", ".\\dropped.WAV", drive + "dropped.WAV" };
+#else
+    const juce::String notAbsolute[] = { "dropped.WAV", "./dropped.WAV", "C:\\dropped.WAV" };
+#endif
+    for (const auto& path : notAbsolute)
     {
         open.editor->filesDropped ({ path }, 0, 0);
         EXPECT_EQ (open.processor.sampleGeneration.load(), 0) << path;

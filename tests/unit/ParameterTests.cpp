@@ -1,4 +1,5 @@
 #include "processor/KickProcessor.h"
+#include "support/KickProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST (Processor, FreshInstanceIdentityAndState)
     {
         kick.setCurrentProgram (index);
         EXPECT_EQ (kick.getCurrentProgram(), 0);
-        EXPECT_EQ (kick.getProgramName (index), juce::String());
+        EXPECT_EQ (kick.getProgramName (index), index == 0 ? juce::String ("Default") : juce::String());
     }
 
     EXPECT_EQ (kick.getStatusMessage(), "Open a folder or drag in a WAV / AIFF / FLAC");
@@ -236,6 +237,23 @@ TEST (Processor, FreshInstanceIdentityAndState)
     EXPECT_EQ (kick.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (kick.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (kick.getBus (false, 0)->isEnabled());
+}
+
+TEST (Processor, DecodersAreTheFrameworksBasicFormatsInOrder)
+{
+    // Formats are tried in this order, and the first that accepts the bytes decodes them.
+    juce::StringArray expected { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file" };
+#if JUCE_WINDOWS
+    expected.add ("Windows Media");
+#endif
+
+    KickProcessor processor;
+    auto& formats = KickProcessorTestAccess::formatManager (processor);
+    juce::StringArray names;
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        names.add (formats.getKnownFormat (i)->getFormatName());
+
+    EXPECT_EQ (names, expected);
 }
 
 TEST (Processor, BusLayoutRules)

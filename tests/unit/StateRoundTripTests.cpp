@@ -150,7 +150,7 @@ const AcceptedRow acceptedBlocks[] = {
     { "the root's tag in lower case", true, [] (auto& root)
       { root.setTagName ("thudwell"); } },
     { "parameter children repeated, renamed, missing, unknown", true, editParameterChildren },
-    { "a name of character references", true, [] (auto&) {}, "&#x1F941;&#1;kick&#10;.wav" },
+    { "a name of character references", true, [] (auto&) {}, "&#x1F941;&#1;kick&#10;&#xD800;.wav" },
 };
 
 // Restores the block on a processor (then loads laterFile into it, when given), saves, and
@@ -411,3 +411,67 @@ TEST (StateRoundTrip, LongestNameAndPathOfEscapedCharactersSaveIntoABlockThatRes
     EXPECT_TRUE (sample->path == path);
     EXPECT_TRUE (sample->fileData == context.embedded);
 }
+
+#if ! JUCE_WINDOWS // Windows names files in UTF-16 text, never in bytes that are not UTF-8
+// Linux file names are bytes: one written on an older system in Latin-1 is not UTF-8, and the
+// framework keeps such bytes in the name and path as they are. The saved block must still
+// restore, or the project reopens with neither kick nor settings.
+TEST (StateRoundTrip, SampleFromAFileWhoseNameIsNotUtf8SavesIntoABlockThatRestores)
+{
+    TempFolder folder;
+    const auto folderBytes = folder.file ("x").getParentDirectory().getFullPathName().toStdString();
+
+    struct Case
+    {
+        const char* label;
+        std::string fileName;
+    };
+
+    const Case cases[] = {
+        { "Latin-1 e acute", "Kick caf\xe9.wav" },
+        { "a lone continuation byte", "Kick \x80.wav" },
+        { "a surrogate in UTF-8 form", "Kick \xed\xa0\x80.wav" },
+        { "a sequence cut short", "Kick \xe2\x82.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto pathBytes = folderBytes + "/" + c.fileName;
+        const auto bytes = encode (constantChannels (1, 2000), 48000.0);
+        {
+            std::FILE* out = std::fopen (pathBytes.c_str(), "wb");
+            ASSERT_NE (out, nullptr);
+            std::fwrite (bytes.getData(), 1, bytes.getSize(), out);
+            std::fclose (out);
+        }
+
+        juce::MemoryBlock block;
+        {
+            KickProcessor saved;
+            configureSaved (saved);
+            const auto file = juce::File (juce::String::fromUTF8 (pathBytes.c_str()));
+            ASSERT_TRUE (saved.loadSampleFile (file));
+            saved.getStateInformation (block);
+        }
+        ASSERT_EQ (std::remove (pathBytes.c_str()), 0);
+
+        KickProcessor restored;
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (restored.sampleGeneration.load(), 1) << "the block is accepted";
+        const auto sample = restored.getCurrentSample();
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->fileData, bytes);
+        EXPECT_TRUE (sample->name.startsWith ("Kick "));
+        expectSavedParameters (restored);
+
+        // What the restore kept saves and restores once more.
+        juce::MemoryBlock again;
+        restored.getStateInformation (again);
+        KickProcessor third;
+        third.setStateInformation (again.getData(), (int) again.getSize());
+        ASSERT_NE (third.getCurrentSample(), nullptr);
+        EXPECT_EQ (third.getCurrentSample()->name, sample->name);
+    }
+}
+#endif

@@ -234,9 +234,6 @@ std::vector<StateRow> stateTable()
           Outcome::loadsEmbedded },
 
         // Names and paths that the next save could not write back into a block that restores.
-        { "sampleName holding a surrogate, as a reference", [] (Context& c)
-          { return c.withRawValue ("sampleName", "kick&#xD800;.wav"); },
-          Outcome::unchanged },
         { "samplePath holding a code point past U+10FFFF, as a reference", [] (Context& c)
           { return c.withRawValue ("samplePath", "/samples/&#1114112;.wav"); },
           Outcome::unchanged },
@@ -427,12 +424,22 @@ TEST (StateRestore, PathsThatAreNotAbsoluteAreNotResolved)
     Context context;
     const auto unique = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
 
-    // Each name exists in the working directory, so resolving it there would load it.
+    // Each name exists where resolving it against the working directory would find it.
     const WorkingDirectoryFile relative ("thudwell-relative-" + unique + ".wav");
     const WorkingDirectoryFile dotted ("thudwell-dotted-" + unique + ".wav");
-    const WorkingDirectoryFile windows ("C:\\Samples\\thudwell-" + unique + ".wav");
+#if JUCE_WINDOWS
+    // The current drive's root, that drive's current folder, and a POSIX path.
+    const auto cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    const WorkingDirectoryFile rootRelative (cwd.substring (2) + "\\thudwell-root-" + unique + ".wav");
+    const WorkingDirectoryFile driveRelative (cwd.substring (0, 2) + "thudwell-drive-" + unique + ".wav");
+    const WorkingDirectoryFile foreign (cwd.substring (2).replaceCharacter ('\\', '/') + "/thudwell-posix-" + unique + ".wav");
+    const juce::String paths[] = { relative.relative, ".\\" + dotted.relative, rootRelative.relative, driveRelative.relative, foreign.relative };
+#else
+    const WorkingDirectoryFile foreign ("C:\\Samples\\thudwell-" + unique + ".wav");
+    const juce::String paths[] = { relative.relative, "./" + dotted.relative, foreign.relative };
+#endif
 
-    for (const auto& path : { relative.relative, "./" + dotted.relative, windows.relative })
+    for (const auto& path : paths)
     {
         SCOPED_TRACE (path);
         ASSERT_TRUE (juce::File::getCurrentWorkingDirectory().getChildFile (path).existsAsFile());

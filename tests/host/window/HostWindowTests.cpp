@@ -3,87 +3,15 @@
 // thread, closed with the folder dialog open and opened again. Every size leaves a screenshot
 // read back from the X server (build/tests/artefacts/host-window-*.png).
 
-#include "host/HostFixture.h"
+#include "host/HostWindowFixture.h"
 #include "host/XScreen.h"
 #include "support/XErrors.h"
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace
 {
 constexpr double rate = 48000.0;
-
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-juce::File artefactFolder()
-{
-    const juce::File folder (THUDWELL_ARTEFACT_DIR);
-    folder.createDirectory();
-    return folder;
-}
-
-// A host's top-level window holding the plug-in's view, sized to it.
-struct HostWindow : juce::Component
-{
-    HostWindow()
-    {
-        setOpaque (true);
-        setSize (400, 300);
-        addToDesktop (0);
-        setTopLeftPosition (0, 0);
-        setVisible (true);
-    }
-
-    void show (juce::Component& view)
-    {
-        addAndMakeVisible (view);
-        setSize (view.getWidth(), view.getHeight());
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
-    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
-};
-
-// The plug-in playing a kick four times a second on its own thread, as a host's audio does.
-struct AudioThread
-{
-    explicit AudioThread (thudwellhost::HostedPlugin& p) : plugin (p), thread ([this]
-                                                                               { run(); }) {}
-
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    void run()
-    {
-        while (running)
-        {
-            const std::vector<thudwellhost::TimedMidi> note { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110) } };
-            thudwellhost::render (plugin, note, 12000);
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-    }
-
-    thudwellhost::HostedPlugin& plugin;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
-
-juce::MemoryBlock stateWithSamplePath (const juce::File& file)
-{
-    juce::XmlElement root ("Thudwell");
-    root.setAttribute ("samplePath", file.getFullPathName());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (root, block);
-    return thudwellhost::makeHostState (block);
-}
 
 bool writeKick (const juce::File& file, double frequency)
 {
