@@ -1,6 +1,6 @@
-// Per-frame cost of each DSP record and of the whole per-frame chain that processBlock runs.
-// Every iteration handles one 512-frame block, as the audio thread would; "ns_per_frame" is the
-// figure to compare.
+// Per-frame cost of each DSP record, frame by frame and in the block form that processBlock
+// runs, and of the whole chain frame by frame. Every iteration handles one 512-frame block, as
+// the audio thread would; "ns_per_frame" is the figure to compare.
 
 #include "BenchSupport.h"
 

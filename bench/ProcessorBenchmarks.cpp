@@ -1,6 +1,6 @@
-// The processor as a host drives it: processBlock's real-time factor, loading the largest
-// sample with the time the audio thread is shut out, and the state save and restore with that
-// sample embedded.
+// The processor as a host drives it: processBlock's real-time factor, with notes close together
+// and on a long quiet tail, loading the largest sample with the time the audio thread is shut
+// out, and the state save and restore with that sample embedded.
 
 #include "BenchSupport.h"
 
