@@ -3,12 +3,15 @@
 #include "processor/KickProcessor.h"
 #include "processor/KickVoice.h"
 #include "support/AudioFileBytes.h"
+#include "support/KickProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace bench
@@ -24,6 +27,17 @@ inline void reportPerFrame (benchmark::State& state, int framesPerIteration)
     state.SetItemsProcessed ((int64_t) state.iterations() * framesPerIteration);
     state.counters["ns_per_frame"] = benchmark::Counter ((double) framesPerIteration,
                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The median of per-turn figures: a turn that another process interrupted stands out and is
+// left aside.
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 // Seconds of audio at `rate` per second of CPU time: the real-time factor.
@@ -60,14 +74,18 @@ inline juce::AudioBuffer<float> makeKick (int frames, double rate, int channels 
     return audio;
 }
 
+// The note of voice `index` in the eight-voice pattern: notes 56 to 63 around the sample's own
+// pitch at 60, so that the framework's sampler can be sent the very same notes.
+inline int patternNote (int index) { return 56 + index; }
+
 // Eight voices, all playing and none choking: the most rendering work the voices can have.
-// The pitches differ so that every voice interpolates between frames.
+// The start positions lie between frames, so that every voice interpolates, even at note 60.
 inline void armVoice (KickVoice& voice, int index)
 {
     voice = {};
     voice.active = true;
-    voice.increment = std::pow (2.0, (index - 3.5) / 12.0);
-    voice.position = (double) index * 997.25;
+    voice.increment = std::pow (2.0, (patternNote (index) - 60) / 12.0);
+    voice.position = (double) index * 997.25 + 0.5;
     voice.age = 100;
     voice.length = 1 << 30; // never reached: keepVoicesSounding rewinds the voice first
     voice.fadeOutSamples = 960;
@@ -187,4 +205,39 @@ inline void setAllStagesOn (KickProcessor& processor)
     set ("bassMonoHz", 150.0f);
     set ("gain", -3.0f);
 }
+
+// A processor as a host runs it at 48 kHz, with the 2 s kick loaded and the eight voices of the
+// pattern sounding (set directly: note-ons would choke all but the newest). `allStages` switches
+// every stage on; otherwise the parameters keep their defaults, with the tone and stereo stages
+// off.
+struct SoundingProcessor
+{
+    std::unique_ptr<KickProcessor> processor = std::make_unique<KickProcessor>();
+    juce::AudioBuffer<float> kick = makeKick (96000, hostRate);
+    int sampleFrames = 0;
+
+    bool start (bool allStages, int maximumBlockFrames)
+    {
+        processor->setRateAndBufferSizeDetails (hostRate, maximumBlockFrames);
+        processor->prepareToPlay (hostRate, maximumBlockFrames);
+        if (! processor->loadSampleFromMemory (makeWavBytes (kick, hostRate, 32), "kick.wav", "/tmp/kick.wav"))
+            return false;
+
+        if (allStages)
+            setAllStagesOn (*processor);
+
+        processor->prepareToPlay (hostRate, maximumBlockFrames);
+        sampleFrames = processor->getCurrentSample()->buffer.getNumSamples();
+        armVoices (KickProcessorTestAccess::voices (*processor));
+        return true;
+    }
+
+    // One host block, the editor taking every spectrum block.
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        keepVoicesSounding (KickProcessorTestAccess::voices (*processor), sampleFrames, buffer.getNumSamples());
+        processor->processBlock (buffer, midi);
+        processor->spectrumFifo.readyFlag.store (false, std::memory_order_release);
+    }
+};
 } // namespace bench

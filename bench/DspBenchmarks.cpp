@@ -1,6 +1,6 @@
-// Per-frame cost of each DSP record and of the whole per-frame chain that processBlock runs.
-// Every iteration handles one 512-frame block, as the audio thread would; "ns_per_frame" is the
-// figure to compare.
+// Per-frame cost of each DSP record, frame by frame and in the block form that processBlock
+// runs, and of the whole chain frame by frame. Every iteration handles one 512-frame block, as
+// the audio thread would; "ns_per_frame" is the figure to compare.
 
 #include "BenchSupport.h"
 
@@ -68,6 +68,8 @@ StereoSettings stereoSettings (bool alternate)
     return s;
 }
 
+// Argument: 0 renders frame by frame with renderVoices, 1 a block at a time with
+// renderVoicesBlock, as processBlock does.
 void BM_RenderVoices (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -77,54 +79,99 @@ void BM_RenderVoices (benchmark::State& state)
     KickVoices voices {};
     bench::armVoices (voices);
     Block out;
+    std::array<float, 2 * bench::blockFrames> mix {};
 
     for (auto _ : state)
     {
         bench::keepVoicesSounding (voices, sampleFrames, bench::blockFrames);
 
-        for (int i = 0; i < bench::blockFrames; ++i)
+        if (state.range (0) == 0)
         {
-            const auto frame = renderVoices (voices, left, right, sampleFrames);
-            out.left[(size_t) i] = frame.left;
-            out.right[(size_t) i] = frame.right;
-        }
+            for (int i = 0; i < bench::blockFrames; ++i)
+            {
+                const auto frame = renderVoices (voices, left, right, sampleFrames);
+                out.left[(size_t) i] = frame.left;
+                out.right[(size_t) i] = frame.right;
+            }
 
-        benchmark::DoNotOptimize (out);
+            benchmark::DoNotOptimize (out);
+        }
+        else
+        {
+            mix.fill (0.0f);
+            renderVoicesBlock (voices, left, right, sampleFrames, mix.data(), bench::blockFrames);
+            benchmark::DoNotOptimize (mix);
+        }
     }
 
     bench::reportPerFrame (state, bench::blockFrames);
 }
 
+// Interleaved left/right frames of one block, for the block forms.
+struct InterleavedBlock
+{
+    std::array<float, 2 * bench::blockFrames> frames {};
+
+    void fill (const float* left, const float* right)
+    {
+        for (size_t i = 0; i < (size_t) bench::blockFrames; ++i)
+        {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right[i];
+        }
+    }
+};
+
+// First argument: 0 frame by frame with processSample, 1 a block at a time with processBlock.
+// Second: 0 with the targets changing every block, so that the glides never settle; 1 with
+// them at rest; 2 at the neutral settings (both switches off, every gain 0 dB).
 void BM_ToneChain (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     KickInput input;
     ToneChain chain;
-    chain.prepare (bench::hostRate, toneSettings (false));
+    const auto settings = state.range (1);
+    chain.prepare (bench::hostRate, settings == 2 ? ToneSettings {} : toneSettings (false));
     bool alternate = false;
     Block out;
+    InterleavedBlock block;
 
     for (auto _ : state)
     {
-        alternate = ! alternate;
-        chain.targetSettings = toneSettings (alternate);
+        if (settings == 0)
+        {
+            alternate = ! alternate;
+            chain.targetSettings = toneSettings (alternate);
+        }
+
         const auto* left = input.left();
         const auto* right = input.right();
 
-        for (int i = 0; i < bench::blockFrames; ++i)
+        if (state.range (0) == 0)
         {
-            const auto frame = chain.processSample (left[i], right[i]);
-            out.left[(size_t) i] = frame.left;
-            out.right[(size_t) i] = frame.right;
+            for (int i = 0; i < bench::blockFrames; ++i)
+            {
+                const auto frame = chain.processSample (left[i], right[i]);
+                out.left[(size_t) i] = frame.left;
+                out.right[(size_t) i] = frame.right;
+            }
+
+            benchmark::DoNotOptimize (out);
+        }
+        else
+        {
+            block.fill (left, right);
+            chain.processBlock (block.frames.data(), bench::blockFrames);
+            benchmark::DoNotOptimize (block);
         }
 
-        benchmark::DoNotOptimize (out);
         input.next();
     }
 
     bench::reportPerFrame (state, bench::blockFrames);
 }
 
+// Argument: 0 frame by frame with processSample, 1 a block at a time with processBlock.
 void BM_StereoMonoStage (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -133,6 +180,7 @@ void BM_StereoMonoStage (benchmark::State& state)
     stage.prepare (bench::hostRate, stereoSettings (false));
     bool alternate = false;
     Block out;
+    InterleavedBlock block;
 
     for (auto _ : state)
     {
@@ -141,34 +189,54 @@ void BM_StereoMonoStage (benchmark::State& state)
         const auto* left = input.left();
         const auto* right = input.right();
 
-        for (int i = 0; i < bench::blockFrames; ++i)
+        if (state.range (0) == 0)
         {
-            const auto frame = stage.processSample (left[i], right[i]);
-            out.left[(size_t) i] = frame.left;
-            out.right[(size_t) i] = frame.right;
+            for (int i = 0; i < bench::blockFrames; ++i)
+            {
+                const auto frame = stage.processSample (left[i], right[i]);
+                out.left[(size_t) i] = frame.left;
+                out.right[(size_t) i] = frame.right;
+            }
+
+            benchmark::DoNotOptimize (out);
+        }
+        else
+        {
+            block.fill (left, right);
+            stage.processBlock (block.frames.data(), bench::blockFrames);
+            benchmark::DoNotOptimize (block);
         }
 
-        benchmark::DoNotOptimize (out);
         input.next();
     }
 
     bench::reportPerFrame (state, bench::blockFrames);
 }
 
+// Argument: 0 frame by frame with process, 1 a block at a time with processBlock.
 void BM_OutputMeter (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     KickInput input;
     OutputMeter meter;
     meter.prepare (bench::hostRate);
+    InterleavedBlock block;
 
     for (auto _ : state)
     {
         const auto* left = input.left();
         const auto* right = input.right();
 
-        for (int i = 0; i < bench::blockFrames; ++i)
-            meter.process (left[i], right[i]);
+        if (state.range (0) == 0)
+        {
+            for (int i = 0; i < bench::blockFrames; ++i)
+                meter.process (left[i], right[i]);
+        }
+        else
+        {
+            block.fill (left, right);
+            meter.processBlock (block.frames.data(), bench::blockFrames);
+        }
 
         benchmark::DoNotOptimize (meter);
         input.next();
@@ -177,19 +245,29 @@ void BM_OutputMeter (benchmark::State& state)
     bench::reportPerFrame (state, bench::blockFrames);
 }
 
+// Argument: 0 frame by frame with push, 1 a block at a time with pushBlock.
 void BM_SpectrumPush (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     KickInput input;
     auto fifo = std::make_unique<SpectrumFifo>();
+    InterleavedBlock block;
 
     for (auto _ : state)
     {
         const auto* left = input.left();
         const auto* right = input.right();
 
-        for (int i = 0; i < bench::blockFrames; ++i)
-            fifo->push (left[i], right[i], bench::hostRate);
+        if (state.range (0) == 0)
+        {
+            for (int i = 0; i < bench::blockFrames; ++i)
+                fifo->push (left[i], right[i], bench::hostRate);
+        }
+        else
+        {
+            block.fill (left, right);
+            fifo->pushBlock (block.frames.data(), bench::blockFrames, bench::hostRate);
+        }
 
         // The editor takes every block, so each completed one is copied.
         fifo->readyFlag.store (false, std::memory_order_release);
@@ -200,8 +278,8 @@ void BM_SpectrumPush (benchmark::State& state)
     bench::reportPerFrame (state, bench::blockFrames);
 }
 
-// processBlock's loop body for a block without MIDI: voices, tone chain, stereo stage, volume,
-// output write, meter and spectrum hand-off.
+// The per-frame chain as processBlock ran it before it took blocks in runs: voices, tone chain,
+// stereo stage, volume, output write, meter and spectrum hand-off, one frame at a time.
 void BM_FrameChain (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -263,9 +341,9 @@ void BM_FrameChain (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_RenderVoices);
-BENCHMARK (BM_ToneChain);
-BENCHMARK (BM_StereoMonoStage);
-BENCHMARK (BM_OutputMeter);
-BENCHMARK (BM_SpectrumPush);
+BENCHMARK (BM_RenderVoices)->ArgName ("block")->Arg (0)->Arg (1);
+BENCHMARK (BM_ToneChain)->ArgNames ({ "block", "settings" })->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } });
+BENCHMARK (BM_StereoMonoStage)->ArgName ("block")->Arg (0)->Arg (1);
+BENCHMARK (BM_OutputMeter)->ArgName ("block")->Arg (0)->Arg (1);
+BENCHMARK (BM_SpectrumPush)->ArgName ("block")->Arg (0)->Arg (1);
 BENCHMARK (BM_FrameChain);

@@ -1,15 +1,17 @@
-// The processor as a host drives it: processBlock's real-time factor, loading the largest
-// sample with the time the audio thread is shut out, and the state save and restore with that
-// sample embedded.
+// The processor as a host drives it: processBlock's real-time factor, with notes close together
+// and on a long quiet tail, loading the largest sample with the time the audio thread is shut
+// out, and the state save and restore with that sample embedded.
 
 #include "BenchSupport.h"
 
 #include "processor/SampleFileGuards.h"
 #include "support/KickProcessorTestAccess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -48,39 +50,138 @@ struct Fixtures
     }
 };
 
-// 8 voices sounding (set directly: note-ons would choke all but the newest), every stage on,
-// 48 kHz, 512-frame blocks, the editor taking every spectrum block.
+// 8 voices sounding, every stage on, 48 kHz, 512-frame blocks, the editor taking every spectrum
+// block.
 void BM_ProcessBlock (benchmark::State& state)
 {
-    auto processor = makePreparedProcessor();
-    const auto kick = bench::makeKick (96000, bench::hostRate);
-    if (! processor->loadSampleFromMemory (makeWavBytes (kick, bench::hostRate, 32), "kick.wav", "/tmp/kick.wav"))
+    bench::SoundingProcessor sounding;
+    if (! sounding.start (true, bench::blockFrames))
     {
         state.SkipWithError ("the sample did not load");
         return;
     }
-
-    bench::setAllStagesOn (*processor);
-    processor->prepareToPlay (bench::hostRate, bench::blockFrames);
-
-    const int sampleFrames = processor->getCurrentSample()->buffer.getNumSamples();
-    auto& voices = KickProcessorTestAccess::voices (*processor);
-    bench::armVoices (voices);
 
     juce::AudioBuffer<float> buffer (2, bench::blockFrames);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        bench::keepVoicesSounding (voices, sampleFrames, bench::blockFrames);
-        processor->processBlock (buffer, midi);
-        processor->spectrumFifo.readyFlag.store (false, std::memory_order_release);
+        sounding.process (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
     bench::reportPerFrame (state, bench::blockFrames);
     bench::reportRealTimeFactor (state, bench::blockFrames, bench::hostRate);
+}
+
+// processBlock with a note-on every few frames (the argument), every stage on: each note ends a
+// run of the block forms, and runs of under four frames go frame by frame. Blocks with the
+// notes and blocks without take turns; "ratio" is the median over the turns of the time with
+// notes over the time without (which includes what the notes themselves cost: a voice start
+// each, and the chokes they cause).
+void BM_ProcessBlockDenseNotes (benchmark::State& state)
+{
+    bench::SoundingProcessor sounding;
+    if (! sounding.start (true, bench::blockFrames))
+    {
+        state.SkipWithError ("the sample did not load");
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (2, bench::blockFrames);
+    juce::MidiBuffer notes, midi, none;
+    for (int i = 0; i < bench::blockFrames; i += (int) state.range (0))
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+
+    constexpr int blocksPerTurn = 8;
+    std::vector<double> ratios, withNotes;
+    ratios.reserve (1 << 16);
+    withNotes.reserve (1 << 16);
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        for (int b = 0; b < blocksPerTurn; ++b)
+        {
+            midi = notes; // processBlock empties it
+            sounding.process (buffer, midi);
+        }
+        const auto middle = Clock::now();
+        for (int b = 0; b < blocksPerTurn; ++b)
+        {
+            midi = none;
+            sounding.process (buffer, midi);
+        }
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        const auto dense = std::chrono::duration<double> (middle - start).count();
+        withNotes.push_back (dense);
+        ratios.push_back (dense / std::chrono::duration<double> (end - middle).count());
+    }
+
+    state.counters["ratio"] = bench::median (ratios);
+    state.counters["ns_per_frame"] = bench::median (withNotes) / (blocksPerTurn * bench::blockFrames) * 1.0e9;
+}
+
+// processBlock on the silent tail after one note, every stage on: the voice has ended and the
+// filter, envelope and meter states decay towards zero, the meter's peak the slowest, reaching
+// the smallest doubles after about seven minutes. On this processor an operation on a subnormal
+// number costs many times a normal one, so a tail that decayed into that range would make a
+// silent block dearer than a loud one. Each iteration plays the note, times the first second of
+// the tail and a second after 500 s of it; "rise" is the late cost over the early one.
+void BM_QuietTail (benchmark::State& state)
+{
+    bench::SoundingProcessor sounding;
+    if (! sounding.start (true, bench::blockFrames))
+    {
+        state.SkipWithError ("the sample did not load");
+        return;
+    }
+
+    auto& processor = *sounding.processor;
+    auto& voices = KickProcessorTestAccess::voices (processor);
+    juce::AudioBuffer<float> buffer (2, bench::blockFrames);
+    juce::MidiBuffer midi, empty;
+    constexpr int blocksPerSecond = (int) bench::hostRate / bench::blockFrames;
+    double earlySeconds = 0.0, lateSeconds = 0.0;
+
+    const auto play = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            processor.processBlock (buffer, empty);
+            processor.spectrumFifo.readyFlag.store (false, std::memory_order_release);
+        }
+    };
+
+    const auto timed = [&] (int blocks)
+    {
+        const auto start = Clock::now();
+        play (blocks);
+        return std::chrono::duration<double> (Clock::now() - start).count();
+    };
+
+    for (auto _ : state)
+    {
+        processor.prepareToPlay (bench::hostRate, bench::blockFrames);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        processor.processBlock (buffer, midi);
+
+        while (std::any_of (voices.begin(), voices.end(), [] (const KickVoice& v)
+                            { return v.active; }))
+            play (1);
+
+        earlySeconds += timed (blocksPerSecond);
+        play (500 * blocksPerSecond);
+        lateSeconds += timed (blocksPerSecond);
+    }
+
+    const auto frames = (double) state.iterations() * blocksPerSecond * bench::blockFrames;
+    state.counters["early_ns_per_frame"] = earlySeconds / frames * 1.0e9;
+    state.counters["late_ns_per_frame"] = lateSeconds / frames * 1.0e9;
+    state.counters["rise"] = lateSeconds / earlySeconds;
 }
 
 // An audio thread that runs processBlock over and over and measures how long it is shut out:
@@ -314,6 +415,8 @@ void BM_RestoreState (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessBlock);
+BENCHMARK (BM_ProcessBlockDenseNotes)->ArgName ("frames_apart")->Arg (1)->Arg (4)->Arg (16);
+BENCHMARK (BM_QuietTail)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadSample)->ArgsProduct ({ { 0, 1 }, { 0, 20 } })->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadFlac)->Arg (0)->Arg (1)->Iterations (5)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveState)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);

@@ -9,7 +9,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev valgrind
     clang-14 libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
     clang-format

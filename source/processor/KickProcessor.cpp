@@ -6,6 +6,7 @@
 #include "processor/SampleFileGuards.h"
 #include "processor/StateBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -118,6 +119,31 @@ juce::ValueTree ownParameterTree (juce::AudioProcessorValueTreeState& parameters
 
     return own;
 }
+
+enum class EventKind
+{
+    none,
+    noteOn, // with a velocity above 0
+    allOff // all notes off or all sound off
+};
+
+// Raw bytes rather than a message object: a SysEx event would make the object allocate.
+EventKind eventKind (const juce::MidiMessageMetadata& metadata)
+{
+    if (metadata.numBytes < 3)
+        return EventKind::none;
+
+    const auto* bytes = metadata.data;
+    const auto kind = bytes[0] & 0xf0;
+
+    if (kind == 0x90 && bytes[2] > 0)
+        return EventKind::noteOn;
+
+    if (kind == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
+        return EventKind::allOff;
+
+    return EventKind::none;
+}
 }
 
 KickProcessor::KickProcessor()
@@ -125,6 +151,27 @@ KickProcessor::KickProcessor()
       parameters (*this, nullptr, StateBlock::rootType, createParameterLayout()),
       statusMessage (initialStatus)
 {
+    raw.start = lookUpParameter ("start");
+    raw.length = lookUpParameter ("length");
+    raw.fade = lookUpParameter ("fade");
+    raw.pitch = lookUpParameter ("pitch");
+    raw.gain = lookUpParameter ("gain");
+    raw.velocity = lookUpParameter ("velocity");
+    raw.eqOn = lookUpParameter ("eqOn");
+    raw.transientOn = lookUpParameter ("transientOn");
+    raw.attack = lookUpParameter ("attack");
+    raw.sustain = lookUpParameter ("sustain");
+    raw.lowHz = lookUpParameter ("lowHz");
+    raw.lowDb = lookUpParameter ("lowDb");
+    raw.midHz = lookUpParameter ("midHz");
+    raw.midDb = lookUpParameter ("midDb");
+    raw.midQ = lookUpParameter ("midQ");
+    raw.highHz = lookUpParameter ("highHz");
+    raw.highDb = lookUpParameter ("highDb");
+    raw.stereoMono = lookUpParameter ("stereoMono");
+    raw.bassMonoOn = lookUpParameter ("bassMonoOn");
+    raw.bassMonoHz = lookUpParameter ("bassMonoHz");
+
     Platform::registerBasicFormats (formatManager);
 }
 
@@ -168,40 +215,51 @@ float KickProcessor::readParameter (const char* identifier) const
     return (float) defaultValueOf (*parameters.getParameter (identifier));
 }
 
+KickProcessor::RawParameter KickProcessor::lookUpParameter (const char* identifier) const
+{
+    return { parameters.getRawParameterValue (identifier), (float) defaultValueOf (*parameters.getParameter (identifier)) };
+}
+
+float KickProcessor::readParameter (const RawParameter& parameter) const
+{
+    const auto value = parameter.value->load();
+    return std::isfinite (value) ? value : parameter.defaultValue;
+}
+
 VoiceSettings KickProcessor::readVoiceSettings() const
 {
     VoiceSettings settings;
-    settings.start = readParameter ("start");
-    settings.length = readParameter ("length");
-    settings.fade = readParameter ("fade");
-    settings.pitch = readParameter ("pitch");
-    settings.velocity = readParameter ("velocity") > 0.5f;
+    settings.start = readParameter (raw.start);
+    settings.length = readParameter (raw.length);
+    settings.fade = readParameter (raw.fade);
+    settings.pitch = readParameter (raw.pitch);
+    settings.velocity = readParameter (raw.velocity) > 0.5f;
     return settings;
 }
 
 ToneSettings KickProcessor::readToneSettings() const
 {
     ToneSettings settings;
-    settings.eqOn = readParameter ("eqOn") > 0.5f;
-    settings.transientOn = readParameter ("transientOn") > 0.5f;
-    settings.attack = readParameter ("attack");
-    settings.sustain = readParameter ("sustain");
-    settings.lowHz = readParameter ("lowHz");
-    settings.lowDb = readParameter ("lowDb");
-    settings.midHz = readParameter ("midHz");
-    settings.midDb = readParameter ("midDb");
-    settings.midQ = readParameter ("midQ");
-    settings.highHz = readParameter ("highHz");
-    settings.highDb = readParameter ("highDb");
+    settings.eqOn = readParameter (raw.eqOn) > 0.5f;
+    settings.transientOn = readParameter (raw.transientOn) > 0.5f;
+    settings.attack = readParameter (raw.attack);
+    settings.sustain = readParameter (raw.sustain);
+    settings.lowHz = readParameter (raw.lowHz);
+    settings.lowDb = readParameter (raw.lowDb);
+    settings.midHz = readParameter (raw.midHz);
+    settings.midDb = readParameter (raw.midDb);
+    settings.midQ = readParameter (raw.midQ);
+    settings.highHz = readParameter (raw.highHz);
+    settings.highDb = readParameter (raw.highDb);
     return settings;
 }
 
 StereoSettings KickProcessor::readStereoSettings() const
 {
     StereoSettings settings;
-    settings.stereoMono = readParameter ("stereoMono");
-    settings.bassMonoOn = readParameter ("bassMonoOn") > 0.5f;
-    settings.bassMonoHz = readParameter ("bassMonoHz");
+    settings.stereoMono = readParameter (raw.stereoMono);
+    settings.bassMonoOn = readParameter (raw.bassMonoOn) > 0.5f;
+    settings.bassMonoHz = readParameter (raw.bassMonoHz);
     return settings;
 }
 
@@ -228,7 +286,7 @@ void KickProcessor::prepareToPlay (double sampleRate, int)
     stereoStage.prepare (sampleRate, readStereoSettings());
     outputMeter.prepare (sampleRate);
     outputGain.reset (sampleRate, 0.01);
-    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
+    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (readParameter (raw.gain)));
 }
 
 void KickProcessor::releaseResources() {}
@@ -254,7 +312,6 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     const int numFrames = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
     const double hostRate = getSampleRate();
 
     if (resetMeterRequested.exchange (false))
@@ -262,10 +319,13 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (currentSample == nullptr)
     {
-        for (int i = 0; i < numFrames; ++i)
+        std::fill (runBuffer.begin(), runBuffer.end(), 0.0f);
+
+        for (int first = 0; first < numFrames; first += runFrames)
         {
-            outputMeter.process (0.0f, 0.0f);
-            spectrumFifo.push (0.0f, 0.0f, hostRate);
+            const auto count = std::min (runFrames, numFrames - first);
+            outputMeter.processBlock (runBuffer.data(), count);
+            spectrumFifo.pushBlock (runBuffer.data(), count, hostRate);
         }
 
         publishMeters();
@@ -289,58 +349,46 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (previewRequested.exchange (false))
         triggerPreviewVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, 1.0f);
 
-    outputGain.setTargetValue (juce::Decibels::decibelsToGain (readParameter ("gain")));
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (readParameter (raw.gain)));
 
     const float* left = sample.buffer.getReadPointer (0);
     const float* right = sample.buffer.getNumChannels() > 1 ? sample.buffer.getReadPointer (1) : nullptr;
 
-    float* outLeft = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
-    float* outRight = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-
     auto event = midi.cbegin();
     const auto eventsEnd = midi.cend();
 
-    for (int i = 0; i < numFrames; ++i)
+    // The block in runs between note events: within a run no voice starts or resets, so each
+    // stage can take the run whole, frame by frame in the same order as one frame at a time.
+    // Events that change nothing (note-offs, other controllers, pressure) do not end a run.
+    for (int i = 0; i < numFrames;)
     {
-        // Raw bytes rather than a message object: a SysEx event would make the object allocate.
         for (; event != eventsEnd && (*event).samplePosition <= i; ++event)
         {
             const auto metadata = *event;
-            const auto* bytes = metadata.data;
 
-            if (metadata.numBytes < 3)
-                continue;
-
-            const auto kind = bytes[0] & 0xf0;
-
-            if (kind == 0x90 && bytes[2] > 0)
-                startVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, (int) bytes[1] - 60, (float) bytes[2] * (1.0f / 127.0f));
-            else if (kind == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
-                resetAudioState();
+            switch (eventKind (metadata))
+            {
+                case EventKind::noteOn:
+                    startVoice (voices, voiceSettings, sampleRate, sampleFrames, hostRate, (int) metadata.data[1] - 60, (float) metadata.data[2] * (1.0f / 127.0f));
+                    break;
+                case EventKind::allOff:
+                    resetAudioState();
+                    break;
+                case EventKind::none:
+                    break;
+            }
         }
 
-        auto frame = renderVoices (voices, left, right, sampleFrames);
-        frame = toneChain.processSample (frame.left, frame.right);
-        frame = stereoStage.processSample (frame.left, frame.right);
+        while (event != eventsEnd && eventKind (*event) == EventKind::none)
+            ++event;
 
-        const float gain = outputGain.getNextValue();
-        float l = frame.left * gain;
-        float r = frame.right * gain;
+        auto end = std::min (numFrames, i + runFrames);
 
-        if (numChannels == 1)
-        {
-            const float mono = (l + r) * 0.5f;
-            outLeft[i] = mono;
-            l = r = mono;
-        }
-        else if (numChannels > 1)
-        {
-            outLeft[i] = l;
-            outRight[i] = r;
-        }
+        if (event != eventsEnd)
+            end = std::min (end, (*event).samplePosition);
 
-        outputMeter.process (l, r);
-        spectrumFifo.push (l, r, hostRate);
+        renderFrames (buffer, i, end - i, left, right, sampleFrames, hostRate);
+        i = end;
     }
 
     publishMeters();
@@ -358,6 +406,99 @@ void KickProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     playheadPosition.store (playhead);
 
     midi.clear();
+}
+
+void KickProcessor::renderFrames (juce::AudioBuffer<float>& buffer,
+                                  int firstFrame,
+                                  int numFrames,
+                                  const float* left,
+                                  const float* right,
+                                  int sampleFrames,
+                                  double hostRate)
+{
+    const int numChannels = buffer.getNumChannels();
+    float* outLeft = numChannels > 0 ? buffer.getWritePointer (0, firstFrame) : nullptr;
+    float* outRight = numChannels > 1 ? buffer.getWritePointer (1, firstFrame) : nullptr;
+    const auto smoothing = outputGain.isSmoothing();
+    const auto steadyGain = outputGain.getTargetValue();
+
+    // The volume and the write of frame i; leaves l and r as the meter and the spectrum take
+    // them.
+    const auto output = [&] (int i, float& l, float& r)
+    {
+        // Without a ramp running, getNextValue returns the target.
+        const float gain = smoothing ? outputGain.getNextValue() : steadyGain;
+        l *= gain;
+        r *= gain;
+
+        if (numChannels == 1)
+        {
+            const float mono = (l + r) * 0.5f;
+            outLeft[i] = mono;
+            l = r = mono;
+        }
+        else if (numChannels > 1)
+        {
+            outLeft[i] = l;
+            outRight[i] = r;
+        }
+    };
+
+    // Notes a few frames apart cost less one frame at a time than the block forms' set-up.
+    if (numFrames < shortRunFrames)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            auto frame = renderVoices (voices, left, right, sampleFrames);
+            frame = toneChain.processSample (frame.left, frame.right);
+            frame = stereoStage.processSample (frame.left, frame.right);
+            output (i, frame.left, frame.right);
+            outputMeter.process (frame.left, frame.right);
+            spectrumFifo.push (frame.left, frame.right, hostRate);
+        }
+
+        return;
+    }
+
+    auto* frames = runBuffer.data();
+    std::fill (frames, frames + 2 * numFrames, 0.0f);
+
+    renderVoicesBlock (voices, left, right, sampleFrames, frames, numFrames);
+
+    // A tone chain at rest that would pass the frames through unchanged only follows their
+    // level, in the loop below; otherwise it takes the run first.
+    const auto toneResting = toneChain.passesThrough (frames, numFrames);
+
+    if (! toneResting)
+        toneChain.processBlock (frames, numFrames);
+
+    ToneChain::Follower toneFollower (toneChain);
+    OutputMeter::Feed meter (outputMeter);
+
+    const auto follow = [&] (float l, float r)
+    {
+        if (toneResting)
+            toneFollower.add (l, r);
+    };
+
+    const auto outputAndMeter = [&] (int i, float l, float r)
+    {
+        output (i, l, r);
+        frames[2 * i] = l;
+        frames[2 * i + 1] = r;
+        meter.add (l, r);
+    };
+
+    // The tone chain's followers, the stereo stage, the volume, the output and the meter in
+    // one loop.
+    stereoStage.processBlock (frames, numFrames, follow, outputAndMeter);
+
+    meter.finish();
+
+    if (toneResting)
+        toneFollower.finish();
+
+    spectrumFifo.pushBlock (frames, numFrames, hostRate);
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -86,6 +87,23 @@ public:
 private:
     friend struct KickProcessorTestAccess;
 
+    // A parameter's raw-value atomic and its default, looked up once by identifier: the
+    // per-block reads are then plain loads.
+    struct RawParameter
+    {
+        std::atomic<float>* value = nullptr;
+        float defaultValue = 0.0f;
+    };
+
+    struct RawParameters
+    {
+        RawParameter start, length, fade, pitch, gain, velocity, eqOn, transientOn, attack, sustain, lowHz, lowDb, midHz,
+            midDb, midQ, highHz, highDb, stereoMono, bassMonoOn, bassMonoHz;
+    };
+
+    RawParameter lookUpParameter (const char* identifier) const;
+    float readParameter (const RawParameter& parameter) const;
+    void renderFrames (juce::AudioBuffer<float>& buffer, int firstFrame, int numFrames, const float* left, const float* right, int sampleFrames, double hostRate);
     void replaceCurrentSample (std::shared_ptr<KickSample>& sample);
     void resetAudioState();
 
@@ -94,6 +112,7 @@ private:
     std::shared_ptr<KickSample> currentSample;
     juce::String statusMessage;
     juce::AudioFormatManager formatManager;
+    RawParameters raw;
     KickVoices voices {};
     ToneChain toneChain;
     OutputMeter outputMeter;
@@ -110,5 +129,11 @@ public:
     std::atomic<bool> stopRequested { false };
 
 private:
+    // The frames of one run of processBlock on their way through the stages, left and right
+    // interleaved; blocks are taken in runs of at most this many frames.
+    static constexpr int runFrames = 256;
+    static constexpr int shortRunFrames = 4;
+    std::array<float, 2 * runFrames> runBuffer {};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KickProcessor)
 };

@@ -44,6 +44,11 @@ void triggerPreviewVoice (KickVoices& voices,
 // Mixes one output frame from all voices and advances them; right is null for a mono sample.
 StereoFrame renderVoices (KickVoices& voices, const float* left, const float* right, int frameCount);
 
+// The same as numFrames calls of renderVoices, the frames' sums added into mix (interleaved
+// left and right, zeroed by the caller), but voice by voice and two frames at a time. No voice
+// may be started or reset within the run: callers split their blocks at note events.
+void renderVoicesBlock (KickVoices& voices, const float* left, const float* right, int frameCount, float* mix, int numFrames);
+
 float interpolateCatmullRom (const float* data, int frameCount, double position);
 
 void resetVoices (KickVoices& voices);

@@ -10,16 +10,3 @@ void LinearRamp::setTarget (double newTarget)
         step = (newTarget - current) / steps;
     }
 }
-
-void LinearRamp::advance()
-{
-    if (remaining > 0)
-    {
-        current += step;
-        --remaining;
-
-        // Land exactly, whatever rounding the steps collected.
-        if (remaining == 0)
-            current = target;
-    }
-}

@@ -12,6 +12,18 @@ struct LinearRamp
     // Starts a full-length ramp from the value reached, but only when the target changes.
     void setTarget (double newTarget);
 
-    // One sample; lands exactly on the target with the last step.
-    void advance();
+    // One sample; lands exactly on the target with the last step. Inline: the stereo stage
+    // advances two ramps every frame.
+    void advance()
+    {
+        if (remaining > 0)
+        {
+            current += step;
+            --remaining;
+
+            // Land exactly, whatever rounding the steps collected.
+            if (remaining == 0)
+                current = target;
+        }
+    }
 };

@@ -21,7 +21,14 @@ struct SpectrumFifo
     // previous one is dropped whole.
     void push (float left, float right, double sampleRate);
 
+    // The same as push on each of numFrames interleaved left/right frames, copying runs.
+    void pushBlock (const float* frames, int numFrames, double sampleRate);
+
     // Reader (message thread): copies the waiting block and its rate and gives the slot back.
     // Returns false when no new block is waiting.
     bool pull (Block& destination, double& sampleRate);
+
+private:
+    // A block just completed: copied out with its rate unless the reader still holds the last.
+    void publish (double sampleRate);
 };

@@ -58,6 +58,10 @@ void StereoMonoStage::prepare (double rate, const StereoSettings& settings)
 
 void StereoMonoStage::updateCoefficients()
 {
+    coefficientCutoff = cutoff;
+    coefficientRate = sampleRate;
+    coefficientsKnown = true;
+
     const auto w0 = 6.283185307179586 * cutoff / sampleRate;
     const auto c = std::cos (w0);
     const auto s = std::sin (w0);
@@ -109,4 +113,11 @@ void StereoMonoStage::reset()
     sideFilter1.reset();
     sideFilter2.reset();
     coefficientCounter = 0;
+}
+
+void StereoMonoStage::processBlock (float* frames, int numFrames)
+{
+    const auto nothing = [] (float, float) {};
+    const auto nothingAfter = [] (int, float, float) {};
+    processBlock (frames, numFrames, nothing, nothingAfter);
 }

@@ -10,12 +10,7 @@ double onePoleCoefficient (double rate, double seconds)
 {
     return std::exp (-1.0 / (rate * seconds));
 }
-
-void glide (double& value, double goal, double coefficient)
-{
-    value = (value - goal) * coefficient + goal;
-}
-}
+} // namespace
 
 void ToneChain::prepare (double rate, const ToneSettings& settings)
 {
@@ -51,13 +46,25 @@ void ToneChain::reset()
 
 void ToneChain::updateCoefficients()
 {
-    const auto& s = smoothedSettings;
-    bands[0].coefficients = makeBandCoefficients (0, s.lowHz, s.lowDb, 1.0, sampleRate);
-    bands[1].coefficients = makeBandCoefficients (1, s.midHz, s.midDb, s.midQ, sampleRate);
-    bands[2].coefficients = makeBandCoefficients (2, s.highHz, s.highDb, 1.0, sampleRate);
+    makeCoefficients (currentCoefficientInputs());
 }
 
-StereoFrame ToneChain::processSample (float left, float right)
+ToneChain::CoefficientInputs ToneChain::currentCoefficientInputs() const
+{
+    const auto& s = smoothedSettings;
+    return { s.lowHz, s.lowDb, s.midHz, s.midDb, s.midQ, s.highHz, s.highDb, sampleRate };
+}
+
+void ToneChain::makeCoefficients (const CoefficientInputs& in)
+{
+    coefficientInputs = in;
+    coefficientInputsKnown = true;
+    bands[0].coefficients = makeBandCoefficients (0, in.lowHz, in.lowDb, 1.0, in.sampleRate);
+    bands[1].coefficients = makeBandCoefficients (1, in.midHz, in.midDb, in.midQ, in.sampleRate);
+    bands[2].coefficients = makeBandCoefficients (2, in.highHz, in.highDb, 1.0, in.sampleRate);
+}
+
+void ToneChain::glideTowardsTargets()
 {
     auto& s = smoothedSettings;
     const auto& t = targetSettings;
@@ -75,6 +82,12 @@ StereoFrame ToneChain::processSample (float left, float right)
 
     glide (eqMix, t.eqOn ? 1.0 : 0.0, k);
     glide (transientMix, t.transientOn ? 1.0 : 0.0, k);
+}
+
+StereoFrame ToneChain::processSample (float left, float right)
+{
+    const auto& s = smoothedSettings;
+    glideTowardsTargets();
 
     // The cookbook formulas are too costly per sample; the bands follow the glide in steps.
     if (++coefficientCounter >= 32)
