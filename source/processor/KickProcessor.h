@@ -53,6 +53,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Sample loading; failures are reported as the status text and a false result.
+    static constexpr juce::int64 maxSampleFileBytes = 67108864; // 64 MiB
     bool loadSampleFile (const juce::File& file);
     bool loadSampleFromMemory (juce::MemoryBlock fileBytes, const juce::String& name, const juce::String& path);
     std::shared_ptr<KickSample> getCurrentSample() const;
