@@ -285,7 +285,9 @@ TEST (GraphicEQPaint, DrawsInLayersFromBackgroundToText)
     {
         ASSERT_GE (order[i], 0) << i;
         if (i > 0)
+        {
             EXPECT_LT (order[i - 1], order[i]) << i;
+        }
     }
 }
 
