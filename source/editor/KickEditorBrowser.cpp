@@ -2,6 +2,7 @@
 
 #include "editor/SampleFolder.h"
 #include "processor/KickProcessor.h"
+#include "processor/Platform.h"
 
 void KickEditor::rescanFolder (const juce::File& folder)
 {
@@ -138,7 +139,7 @@ void KickEditor::selectNextKick()
 
 bool KickEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (files.isEmpty() || ! SampleFolder::isAbsoluteLocalPath (files[0]))
+    if (files.isEmpty() || ! Platform::isAbsolutePath (files[0]))
         return false;
 
     const juce::File first (files[0]);
@@ -147,7 +148,7 @@ bool KickEditor::isInterestedInFileDrag (const juce::StringArray& files)
 
 void KickEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (files.isEmpty() || ! SampleFolder::isAbsoluteLocalPath (files[0]))
+    if (files.isEmpty() || ! Platform::isAbsolutePath (files[0]))
         return;
 
     const juce::File first (files[0]);

@@ -2,6 +2,7 @@
 
 #include "editor/SampleFolder.h"
 #include "processor/KickProcessor.h"
+#include "processor/Platform.h"
 
 namespace
 {
@@ -31,8 +32,8 @@ void KickEditor::timerCallback()
 
             // A path saved on another system is not resolved against the host's working
             // folder: the browser follows only a folder that this system can name.
-            const auto folder = SampleFolder::isAbsoluteLocalPath (sample->path) ? juce::File (sample->path).getParentDirectory()
-                                                                                 : juce::File();
+            const auto folder = Platform::isAbsolutePath (sample->path) ? juce::File (sample->path).getParentDirectory()
+                                                                        : juce::File();
 
             if (folder.isDirectory() && folder != currentFolder)
                 rescanFolder (folder);

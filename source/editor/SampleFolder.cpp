@@ -1,7 +1,5 @@
 #include "editor/SampleFolder.h"
 
-#include "processor/Platform.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -10,13 +8,6 @@ namespace SampleFolder
 bool hasSampleExtension (const juce::File& file)
 {
     return file.hasFileExtension (sampleExtensions);
-}
-
-bool isAbsoluteLocalPath (const juce::String& path)
-{
-    // The same rule as for a saved sample path; the framework would also count "~", "\x"
-    // and "C:x" as absolute.
-    return Platform::isAbsolutePath (path);
 }
 
 juce::Array<juce::File> scan (const juce::File& folder)

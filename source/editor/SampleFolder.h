@@ -13,12 +13,6 @@ inline constexpr const char* sampleExtensions = "wav;aif;aiff;flac";
 // True when the name ends in a dot and one of the sample extensions.
 bool hasSampleExtension (const juce::File& file);
 
-// True when the path names a file on this system by itself. A relative path, one starting
-// with "~" or a path of another system ("C:\\Kicks\\kick.wav" here), as a state saved
-// elsewhere may hold, is not: the framework would resolve it against the host's working
-// folder or the home folder, which is never what it meant.
-bool isAbsoluteLocalPath (const juce::String& path);
-
 // The folder's direct children that are files with a sample extension, hidden files included
 // and sub-folders neither listed nor entered, in display order. Empty for a folder that does
 // not exist or cannot be read.

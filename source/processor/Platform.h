@@ -41,8 +41,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RegularFile)
 };
 
-// Whether a path saved in a state names one file without depending on the host's current
-// folder or drive: "/..." on POSIX systems; "C:\..." or "\\server\share\..." on Windows.
+// Whether a path (saved in a state, or dropped on the window) names one file without depending
+// on the host's current folder or drive: "/..." on POSIX systems; "C:\..." or
+// "\\server\share\..." on Windows. The framework's own rule would also take "~", "\x" and
+// "C:x", which resolve against the home folder or the current drive.
 bool isAbsolutePath (const juce::String& path);
 
 // The framework's basic formats: WAV, AIFF, FLAC and Ogg Vorbis, then on Windows the Windows
