@@ -9,6 +9,30 @@ namespace
 {
 constexpr float hitRadius = 24.0f;
 constexpr double shiftScale = 0.2;
+
+// A value clamped to the range and rounded to its steps, as the parameter will hold it.
+double legalValue (const juce::NormalisableRange<float>& range, double value)
+{
+    return (double) range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, value));
+}
+
+// Where a wheel event takes Q: the wheel's law, but at least one step of the parameter away
+// from the current Q in the wheel's direction. The parameter rounds to its steps, so the
+// fraction of a notch that fine wheels and touchpads report would otherwise round back and
+// never move it.
+double wheelStep (const juce::NormalisableRange<float>& range, double current, double law, float deltaY)
+{
+    if (std::isnan (law))
+        return current;
+
+    auto q = legalValue (range, law);
+    if (deltaY > 0.0f && q <= current)
+        q = legalValue (range, current + range.interval);
+    else if (deltaY < 0.0f && q >= current)
+        q = legalValue (range, current - range.interval);
+
+    return q;
+}
 } // namespace
 
 static_assert (GraphicEQ::fftSize == SpectrumFifo::blockFrames, "the analyser takes whole hand-off blocks");
@@ -212,9 +236,21 @@ void GraphicEQ::mouseWheelMove (const juce::MouseEvent& event, const juce::Mouse
         onBandSelected();
     repaint();
 
+    auto* parameter = processor.parameters.getParameter ("midQ");
+    if (parameter == nullptr)
+        return;
+
     const auto m = event.mods.isShiftDown() ? 0.4 : 2.0;
+    const auto current = readValue ("midQ");
+    const auto target = wheelStep (parameter->getNormalisableRange(), current, current * std::pow (2.0, (double) wheel.deltaY * m), wheel.deltaY);
+
+    // A wheel event that would leave Q where it is (a limit reached, no movement) tells the
+    // host nothing.
+    if (! (target != current))
+        return;
+
     beginGesture ("midQ");
-    setParameterClamped ("midQ", readValue ("midQ") * std::pow (2.0, (double) wheel.deltaY * m));
+    setParameterClamped ("midQ", target);
     endGesture ("midQ");
     repaint();
 }

@@ -355,7 +355,7 @@ TEST (GraphicEQ, WheelSetsTheMidQOverItsHandleOrWhileMidIsSelected)
         EXPECT_NEAR (raw (*rig.processor, "midQ"), c.q, 0.0051);
         EXPECT_EQ (rig.eq->selectedBand, c.accepted ? 1 : c.selectedBefore);
         EXPECT_EQ (selections, c.accepted ? 1 : 0);
-        EXPECT_EQ (rig.log.count ("+midQ"), c.accepted ? 1 : 0);
+        EXPECT_EQ (rig.log.count ("+midQ"), c.accepted && c.q != 1.0f ? 1 : 0) << "a gesture only for a change";
         expectCleanLog (rig);
     }
 
@@ -366,6 +366,57 @@ TEST (GraphicEQ, WheelSetsTheMidQOverItsHandleOrWhileMidIsSelected)
     rig.eq->mouseWheelMove (mouseAt (*rig.eq, rig.handleOf (1)), wheelBy (0.5f));
     EXPECT_EQ (rig.log.count ("+midQ"), 0);
     EXPECT_EQ (raw (*rig.processor, "midQ"), q);
+}
+
+TEST (GraphicEQ, EveryWheelEventMovesQAtLeastOneStepOrTellsTheHostNothing)
+{
+    // Q is held in steps of 0.01: fractions of a notch, as precision touchpads report them,
+    // must still move it, and an event that cannot move it must send no gesture.
+    struct Case
+    {
+        const char* name;
+        float qBefore;
+        float deltaY;
+        bool shift;
+        int events;
+        float qAfter;
+    };
+
+    const Case cases[] = {
+        { "a touchpad up with Shift", 1.0f, 0.016f, true, 10, 1.1f },
+        { "a touchpad down with Shift", 1.0f, -0.016f, true, 10, 0.9f },
+        { "a touchpad up from the lowest Q", 0.2f, 0.016f, false, 5, 0.25f },
+        { "whole notches keep the law", 1.0f, 0.5f, false, 2, 4.0f },
+        { "up at the top", 8.0f, 0.5f, false, 3, 8.0f },
+        { "down at the bottom", 0.2f, -0.5f, true, 3, 0.2f },
+        { "no movement", 1.0f, 0.0f, false, 3, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EqRig rig;
+        setParameter (*rig.processor, "midQ", c.qBefore);
+        rig.log.clearEvents();
+
+        auto previous = raw (*rig.processor, "midQ");
+        int moves = 0;
+        for (int i = 0; i < c.events; ++i)
+        {
+            rig.eq->mouseWheelMove (mouseAt (*rig.eq, rig.handleOf (1), c.shift), wheelBy (c.deltaY));
+            const auto q = raw (*rig.processor, "midQ");
+            if (q != previous)
+            {
+                ++moves;
+                EXPECT_EQ (q > previous, c.deltaY > 0.0f) << "moved against the wheel at event " << i;
+            }
+            previous = q;
+        }
+
+        EXPECT_NEAR (raw (*rig.processor, "midQ"), c.qAfter, 0.001f);
+        EXPECT_EQ (rig.log.count ("+midQ"), moves) << rig.log.eventText();
+        expectCleanLog (rig);
+    }
 }
 
 TEST (GraphicEQ, DragOnAPlotWithNoWidthOrHeightChangesNothing)
