@@ -83,6 +83,22 @@ juce::ValueTree ownParameterTree (juce::AudioProcessorValueTreeState& parameters
 
     return own;
 }
+
+// The tree hands a parameter its restored value only when that differs from the one it holds
+// already, and a switch that a host set to 0.86 holds 1 there while it reports 0.86: without
+// this the host would read back a value that the block never held.
+void reportRestoredValues (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto restored = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->getParameterID())->load());
+            if (ranged->getValue() != restored)
+                ranged->setValueNotifyingHost (restored);
+        }
+    }
+}
 }
 
 void KickProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -165,6 +181,8 @@ void KickProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         return;
     }
+
+    reportRestoredValues (*this, parameters);
 
     juce::MemoryBlock bytes;
     bool decoded = false;

@@ -381,6 +381,50 @@ TEST (StateRoundTrip, StateWithoutSampleRemovesTheCurrentOne)
     expectSavedParameters (processor);
 }
 
+// A host reads every parameter back after a restore: each must report the value that the
+// block holds, whatever the host had set between the save and the restore. A switch that a
+// host set to 0.86 holds 1 in the tree, so a block holding 1 once left it reporting 0.86.
+TEST (StateRoundTrip, EveryParameterReportsTheRestoredValueWhateverTheHostSetBefore)
+{
+    juce::MemoryBlock block;
+    {
+        KickProcessor saved;
+        configureSaved (saved);
+        for (const auto* id : { "velocity", "transientOn", "bassMonoOn" })
+            setParameter (saved, id, 1.0f);
+        saved.getStateInformation (block);
+    }
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    // What hosts set: the values of the run that found it, the two ends, a value either side
+    // of a switch's middle.
+    for (const auto hostValue : { 0.862406f, 0.555663f, 0.990251f, 0.0f, 1.0f, 0.49f })
+    {
+        SCOPED_TRACE (hostValue);
+        KickProcessor processor;
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (hostValue);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ASSERT_NE (ranged, nullptr);
+            const auto& id = ranged->getParameterID();
+            auto* saved = paramChild (*xml, id.toRawUTF8());
+            ASSERT_NE (saved, nullptr) << id;
+            const auto expected = ranged->convertTo0to1 ((float) saved->getDoubleAttribute ("value"));
+
+            if (ranged->isBoolean())
+                EXPECT_EQ (ranged->getValue(), expected) << id;
+            else
+                EXPECT_FLOAT_EQ (ranged->getValue(), expected) << id;
+        }
+    }
+}
+
 // The longest name and path that a restore accepts, made of the characters that the writer
 // escapes, the quote into the longest reference of all: the block they save into restores.
 TEST (StateRoundTrip, LongestNameAndPathOfEscapedCharactersSaveIntoABlockThatRestores)
