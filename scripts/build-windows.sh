@@ -112,7 +112,8 @@ if [ "${1:-}" = "test" ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTHUDWELL_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DTHUDWELL_BUILD_TESTS=$with_tests -DTHUDWELL_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DTHUDWELL_BUILD_TESTS=$with_tests -DTHUDWELL_BUILD_BENCH=OFF \
+    -DTHUDWELL_VALIDATORS_BIN="${THUDWELL_VALIDATORS_BIN:-}" >/dev/null
 if [ $with_tests = ON ]; then
     cmake --build "$build" --parallel "$jobs"
 else
