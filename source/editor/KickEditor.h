@@ -65,6 +65,7 @@ private:
     void openFolderChooser();
     void selectPreviousKick();
     void selectNextKick();
+    bool loadKick (const juce::File& file);
 
     // Handlers.
     void onMonoClicked();

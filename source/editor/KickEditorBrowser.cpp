@@ -108,7 +108,7 @@ void KickEditor::selectedRowsChanged (int lastRowSelected)
     const auto file = visibleFiles[lastRowSelected];
 
     // On success the next tick sees the new sample and selects its row again, without loading.
-    if (! processor.loadSampleFile (file))
+    if (! loadKick (file))
         refreshVisibleList();
 }
 
@@ -159,6 +159,17 @@ void KickEditor::filesDropped (const juce::StringArray& files, int, int)
         return;
     }
 
-    if (processor.loadSampleFile (first))
+    if (loadKick (first))
         rescanFolder (first.getParentDirectory());
+}
+
+bool KickEditor::loadKick (const juce::File& file)
+{
+    if (! processor.loadSampleFile (file))
+        return false;
+
+    // The sample is no parameter, so without this a host sees no unsaved change. Only the
+    // window's loads say so: a state the host restores is not a change to the project.
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withNonParameterStateChanged (true));
+    return true;
 }

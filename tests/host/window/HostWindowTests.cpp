@@ -1,6 +1,7 @@
 // The plug-in's own window as a VST 3 host opens it: the view embedded in an X11 window of
 // the host under Xvfb, resized through the view's interface, with audio playing on another
-// thread, closed with the folder dialog open and opened again. Every size leaves a screenshot
+// thread, closed with the folder dialog open and opened again; and the kicks that a user loads
+// in it with clicks and drops, which the host must hear of. Every size leaves a screenshot
 // read back from the X server (build/tests/artefacts/host-window-*.png).
 
 #include "host/HostWindowFixture.h"
@@ -8,6 +9,7 @@
 #include "support/XErrors.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -119,6 +121,28 @@ void checkPaintedWindow (const Screenshot& shot)
     EXPECT_GT (shot.cyanPixelsIn ({ 16, 8, 56, 56 }), 150);
     EXPECT_EQ (shot.cyanPixelsIn ({ 300, 8, 90, 56 }), 0);
 }
+
+// Counts what a host takes for an unsaved change that no parameter shows: the VST 3 "dirty"
+// call, which the framework's hosting hands on as a non-parameter state change.
+struct UnsavedChanges : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        count += details.nonParameterStateChanged ? 1 : 0;
+    }
+
+    int count = 0;
+};
+
+// The path of the sample in the state that the host would save now.
+juce::String savedSamplePath (thudwellhost::HostedPlugin& plugin)
+{
+    const auto state = thudwellhost::componentStateOf (thudwellhost::getHostState (plugin));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    return xml != nullptr ? xml->getStringAttribute ("samplePath") : juce::String();
+}
 } // namespace
 
 TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
@@ -215,4 +239,108 @@ TEST (HostWindow, OpensResizesClosesWithTheDialogOpenAndReopens)
     view.reset();
     pump (100);
     std::cout << "X errors counted (no window manager): " << XErrors::count() << std::endl;
+}
+
+TEST (HostWindow, KicksLoadedInTheWindowMarkTheProjectUnsaved)
+{
+    juce::TemporaryFile kickFolder, dropFolder;
+    for (const auto* folder : { &kickFolder, &dropFolder })
+        ASSERT_TRUE (folder->getFile().createDirectory());
+
+    const auto kicks = kickFolder.getFile();
+    for (const auto* name : { "Deep 1.wav", "Deep 2.wav", "Deep 3.wav" })
+        ASSERT_TRUE (writeKick (kicks.getChildFile (name), 55.0));
+    // Its name lists it fourth; its bytes are no audio.
+    ASSERT_TRUE (kicks.getChildFile ("Deep 4 broken.wav").replaceWithText ("not audio"));
+
+    const auto dropped = dropFolder.getFile().getChildFile ("Dropped.wav");
+    const auto droppedBroken = dropFolder.getFile().getChildFile ("Dropped broken.wav");
+    ASSERT_TRUE (writeKick (dropped, 45.0));
+    ASSERT_TRUE (droppedBroken.replaceWithText ("not audio"));
+
+    auto plugin = loadBuiltPlugin (rate, 512);
+    ASSERT_NE (plugin.instance, nullptr);
+    thudwellhost::setHostState (plugin, stateWithSamplePath (kicks.getChildFile ("Deep 1.wav")));
+
+    HostWindow window;
+    std::unique_ptr<juce::AudioProcessorEditor> view (plugin.instance->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    window.show (*view);
+    pump (400);
+    takeScreenshot (*view, "before-loads");
+
+    UnsavedChanges changes;
+    plugin.instance->addListener (&changes);
+
+    // Where a user clicks and drops, from points of the design canvas.
+    const auto origin = view->getScreenPosition();
+    const auto scale = (float) view->getWidth() / 1280.0f;
+    const auto onScreen = [&] (float x, float y)
+    { return origin + juce::Point<float> (x * scale, y * scale).roundToInt(); };
+    const auto clickAt = [&] (float x, float y)
+    {
+        const auto point = onScreen (x, y);
+        return XScreen::click (point.x, point.y);
+    };
+    const auto clickRow = [&] (int row)
+    { return clickAt (129.0f, 240.0f + 43.0f * (float) row); };
+    const auto dropOnWave = [&] (const juce::File& file)
+    {
+        const auto point = onScreen (600.0f, 190.0f);
+        return XScreen::dropFiles (point.x, point.y, { juce::URL (file).toString (false).toStdString() }, []
+                                   { pump (10); });
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> act;
+        juce::File saved;
+        bool marksProject;
+    };
+
+    const Step steps[] = {
+        { "a click on the second row", [&]
+          { return clickRow (1); },
+          kicks.getChildFile ("Deep 2.wav"),
+          true },
+        { "a click on \">\"", [&]
+          { return clickAt (179.0f, 669.0f); },
+          kicks.getChildFile ("Deep 3.wav"),
+          true },
+        { "a click on the broken file's row", [&]
+          { return clickRow (3); },
+          kicks.getChildFile ("Deep 3.wav"),
+          false },
+        { "a file dropped on the window", [&]
+          { return dropOnWave (dropped); },
+          dropped,
+          true },
+        { "a broken file dropped on the window", [&]
+          { return dropOnWave (droppedBroken); },
+          dropped,
+          false },
+        { "a state that the host restores", [&]
+          {
+        thudwellhost::setHostState (plugin, stateWithSamplePath (kicks.getChildFile ("Deep 1.wav")));
+        return true;
+         },
+          kicks.getChildFile ("Deep 1.wav"),
+          false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        changes.count = 0;
+        ASSERT_TRUE (step.act());
+        pump (400);
+
+        EXPECT_EQ (savedSamplePath (plugin), step.saved.getFullPathName());
+        EXPECT_EQ (changes.count, step.marksProject ? 1 : 0);
+    }
+
+    plugin.instance->removeListener (&changes);
+    view.reset();
+    pump (100);
 }
