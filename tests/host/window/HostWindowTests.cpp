@@ -6,6 +6,7 @@
 
 #include "host/HostWindowFixture.h"
 #include "host/XScreen.h"
+#include "host/window/ViewPixels.h"
 #include "support/XErrors.h"
 
 #include <cmath>
@@ -69,23 +70,11 @@ struct Screenshot
 
 Screenshot takeScreenshot (juce::Component& view, const juce::String& name)
 {
-    const auto bounds = view.getScreenBounds();
-    const auto pixels = XScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-
     Screenshot shot;
-    shot.scale = (float) bounds.getWidth() / 1280.0f;
-    if (pixels.width == 0)
-        return shot;
-
-    shot.image = juce::Image (juce::Image::RGB, pixels.width, pixels.height, false);
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-            shot.image.setPixelAt (x, y, juce::Colour (pixels.argb[(size_t) (y * pixels.width + x)]));
-
-    const auto file = artefactFolder().getChildFile ("host-window-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (shot.image, stream);
+    shot.scale = (float) view.getScreenBounds().getWidth() / 1280.0f;
+    shot.image = grabView (view);
+    if (shot.image.isValid())
+        writePng (shot.image, artefactFolder().getChildFile ("host-window-" + name + ".png"));
     return shot;
 }
 
