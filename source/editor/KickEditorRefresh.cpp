@@ -35,7 +35,10 @@ void KickEditor::timerCallback()
             const auto folder = Platform::isAbsolutePath (sample->path) ? juce::File (sample->path).getParentDirectory()
                                                                         : juce::File();
 
-            if (folder.isDirectory() && folder != currentFolder)
+            // Only a folder on a drive of this computer is followed, and told so before the
+            // folder is touched: a state from someone else may name a server, which even the
+            // check for the folder would contact. The folder shown is not checked again.
+            if (folder != currentFolder && Platform::isOnLocalDrive (folder.getFullPathName()) && folder.isDirectory())
                 rescanFolder (folder);
             else
                 refreshVisibleList();

@@ -59,6 +59,11 @@ namespace
                               flags,
                               nullptr);
     }
+
+    bool isSeparator (juce::juce_wchar c)
+    {
+        return c == '\\' || c == '/';
+    }
 }
 
 RegularFile::OpenResult RegularFile::open (const juce::File& file)
@@ -100,9 +105,6 @@ juce::int64 RegularFile::read (void* destination, size_t maxBytes)
 
 bool isAbsolutePath (const juce::String& path)
 {
-    const auto isSeparator = [] (juce::juce_wchar c)
-    { return c == '\\' || c == '/'; };
-
     // "C:\..." but not "C:kick.wav", which depends on the drive's current folder.
     if (juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':')
         return isSeparator (path[2]);
@@ -116,6 +118,31 @@ bool isAbsolutePath (const juce::String& path)
     }
 
     return false;
+}
+
+bool isOnLocalDrive (const juce::String& path)
+{
+    // "\\?\C:\..." is "C:\..." without the length limit; any other path that starts with two
+    // separators names a server, a device or an object of the system's namespace.
+    auto drive = path;
+    if (drive.startsWith ("\\\\?\\"))
+        drive = drive.substring (4);
+
+    if (! (juce::CharacterFunctions::isLetter (drive[0]) && drive[1] == ':' && isSeparator (drive[2])))
+        return false;
+
+    const auto root = drive.substring (0, 2) + "\\";
+
+    switch (::GetDriveTypeW (root.toWideCharPointer()))
+    {
+        case DRIVE_FIXED:
+        case DRIVE_REMOVABLE:
+        case DRIVE_CDROM:
+        case DRIVE_RAMDISK:
+            return true;
+        default: // DRIVE_REMOTE, DRIVE_NO_ROOT_DIR, DRIVE_UNKNOWN
+            return false;
+    }
 }
 
 #else
@@ -160,6 +187,12 @@ bool isAbsolutePath (const juce::String& path)
 {
     // Not "~/...", which the framework would resolve against the user's home.
     return path.startsWithChar ('/');
+}
+
+bool isOnLocalDrive (const juce::String& path)
+{
+    // A network file system here is one that the user or the system mounted.
+    return isAbsolutePath (path);
 }
 
 #endif

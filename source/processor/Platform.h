@@ -47,6 +47,14 @@ private:
 // "C:x", which resolve against the home folder or the current drive.
 bool isAbsolutePath (const juce::String& path);
 
+// Whether an absolute path names a place on a drive of this computer, told from the path's text
+// (and on Windows the kind of drive its letter names) without opening it: even asking whether
+// a folder on "\\server\share" exists connects to that server and offers it the user's login.
+// On Windows only a drive letter of a fixed, removable, optical or RAM drive is local; a mapped
+// network drive, a letter with no drive, "\\server\share\..." and the "\\?\" and "\\.\"
+// forms other than "\\?\C:\..." are not. On POSIX systems every absolute path is local.
+bool isOnLocalDrive (const juce::String& path);
+
 // The framework's basic formats: WAV, AIFF, FLAC and Ogg Vorbis, then on Windows the Windows
 // Media reader, which loads the system's Windows Media runtime (wmvcore.dll) only when it is
 // asked to read.

@@ -37,11 +37,16 @@ TEST (WindowsModule, CarriesTheProductsVersionBlock)
     const auto& info = *static_cast<const VS_FIXEDFILEINFO*> (fixed);
     EXPECT_EQ (info.dwFileVersionMS, (DWORD) ((0 << 16) | 6));
     EXPECT_EQ (info.dwFileVersionLS, (DWORD) ((2 << 16) | 0));
+    EXPECT_EQ (info.dwProductVersionMS, (DWORD) ((0 << 16) | 6));
+    EXPECT_EQ (info.dwProductVersionLS, (DWORD) ((2 << 16) | 0));
+    EXPECT_EQ (info.dwFileOS, (DWORD) VOS_NT_WINDOWS32);
+    EXPECT_EQ (info.dwFileType, (DWORD) VFT_DLL);
 
     EXPECT_EQ (versionString (block, "CompanyName"), "Tarvex Vell Music");
     EXPECT_EQ (versionString (block, "ProductName"), "QZ Thudwell");
     EXPECT_EQ (versionString (block, "FileDescription"), "QZ Thudwell");
     EXPECT_EQ (versionString (block, "FileVersion"), "0.6.2");
+    EXPECT_EQ (versionString (block, "ProductVersion"), "0.6.2");
 }
 
 namespace

@@ -166,3 +166,44 @@ TEST (WindowsFiles, SavedPathsAreAbsoluteOnlyWithADriveAndRootOrAServerAndShare)
     for (const auto& c : cases)
         EXPECT_EQ (Platform::isAbsolutePath (c.path), c.absolute) << c.path;
 }
+
+TEST (WindowsFiles, OnlyFoldersOnDrivesOfThisComputerAreLocal)
+{
+    // The temporary folder is on a fixed drive; a letter that names no drive is found here.
+    TempFolder temp;
+    const auto local = temp.getFolder().getFullPathName();
+    ASSERT_EQ (::GetDriveTypeW ((local.substring (0, 2) + "\\").toWideCharPointer()), (UINT) DRIVE_FIXED) << local;
+
+    juce::String noDrive;
+    for (auto letter = 'Y'; letter > 'C' && noDrive.isEmpty(); --letter)
+        if (const auto root = juce::String::charToString (letter) + ":\\"; ::GetDriveTypeW (root.toWideCharPointer()) == DRIVE_NO_ROOT_DIR)
+            noDrive = root;
+    ASSERT_TRUE (noDrive.isNotEmpty());
+
+    struct Case
+    {
+        juce::String path;
+        bool local;
+    };
+
+    const Case cases[] = {
+        { local, true },
+        { local.toLowerCase().replaceCharacter ('\\', '/'), true },
+        { local.substring (0, 3), true },
+        { "\\\\?\\" + local, true },
+        { noDrive + "Kicks", false },
+        { "\\\\server\\share\\Kicks", false },
+        { "//server/share/Kicks", false },
+        { "\\/server\\share\\Kicks", false },
+        { "\\\\?\\UNC\\server\\share\\Kicks", false },
+        { "\\\\?\\GLOBALROOT\\Device\\Mup\\server\\share", false },
+        { "\\\\.\\" + local, false },
+        { "\\\\.\\pipe\\Kicks", false },
+        { local.substring (0, 2) + "Kicks", false }, // the drive's current folder
+        { "\\Kicks", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Platform::isOnLocalDrive (c.path), c.local) << c.path;
+}
