@@ -71,7 +71,9 @@ namespace
         return bytes.getSize() >= length && std::memcmp (bytes.getData(), magic, length) == 0;
     }
 
-    // The FLAC library finds its stream behind any ID3 tags, as the framework's reader lets it.
+    // The FLAC library looks for its stream marker past any bytes before it, ID3 tags or not,
+    // and the framework's reader lets it: the count runs on whatever bytes the WAV and AIFF
+    // readers leave to it, so that it finds the stream wherever the reader will.
     void inspectFlac (const juce::MemoryBlock& bytes, juce::int64 maxFrames, Inspection& result, SampleChunkWalk::ByteRepairs& repairs)
     {
         const auto count = FlacFrameCount::count (bytes.getData(), bytes.getSize(), (juce::uint64) maxFrames);
@@ -105,7 +107,7 @@ Inspection inspect (const juce::MemoryBlock& bytes, juce::int64 maxFrames)
         SampleChunkWalk::inspectWav (bytes, result, repairs, budget);
     else if (startsWith (bytes, "FORM"))
         SampleChunkWalk::inspectAiff (bytes, result, repairs, budget);
-    else if (startsWith (bytes, "fLaC") || startsWith (bytes, "ID3"))
+    else
         inspectFlac (bytes, maxFrames, result, repairs);
 
     if (result.refuse)
@@ -118,6 +120,11 @@ juce::int64 framesToRead (const Inspection& inspection, const juce::AudioFormatR
 {
     if (inspection.framesPresent >= 0 && reader.getFormatName() == inspection.formatName)
         return juce::jmin (reader.lengthInSamples, inspection.framesPresent);
+
+    // A FLAC stream inside bytes that the WAV or AIFF reader turned down was never counted:
+    // nothing bounds its header's length.
+    if (reader.getFormatName() == juce::FlacAudioFormat().getFormatName())
+        return 0;
 
     return reader.lengthInSamples;
 }

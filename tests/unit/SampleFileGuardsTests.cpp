@@ -343,8 +343,14 @@ TEST (SampleFileGuardsInspect, FlacLengthIsWhatDecodes)
     lengthField[0] &= 0xf0;
     std::memset (lengthField + 1, 0, 4);
 
-    const auto counted = SampleFileGuards::inspect (noLength, 10000000);
-    EXPECT_EQ (counted.framesPresent, frames);
-    ASSERT_EQ (counted.repaired.getSize(), flac.getSize());
-    EXPECT_EQ (counted.repaired, flac);
+    // Behind other bytes too, where the library finds the stream all the same.
+    for (const auto& before : { juce::MemoryBlock(), textBytes ("junk") })
+    {
+        SCOPED_TRACE (before.getSize());
+        const auto counted = SampleFileGuards::inspect (joined ({ before, noLength }), 10000000);
+        EXPECT_EQ (counted.framesPresent, frames);
+        const auto expected = joined ({ before, flac });
+        ASSERT_EQ (counted.repaired.getSize(), expected.getSize());
+        EXPECT_EQ (counted.repaired, expected);
+    }
 }
