@@ -84,9 +84,10 @@ namespace
         result.framesPresent = (juce::int64) count.frames;
 
         // A header without a length makes the reader decode the whole stream to find it,
-        // however long that takes: it is given the length just counted instead.
+        // however long that takes: it is given the length just counted instead. The reader
+        // keeps the length's low 32 bits only, so a multiple of 2^32 is no length to it either.
         const auto fieldAt = (size_t) count.streamInfoAt + FlacFrameCount::lengthFieldOffset;
-        if (count.headerFrames == 0 && count.frames > 0 && count.streamInfoAt >= 0
+        if ((juce::uint32) count.headerFrames == 0 && count.frames > 0 && count.streamInfoAt >= 0
             && fieldAt + FlacFrameCount::lengthFieldBytes <= bytes.getSize())
         {
             juce::uint8 field[FlacFrameCount::lengthFieldBytes];
