@@ -2,6 +2,7 @@
 
 #include "processor/Base64Text.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace InputGuards
@@ -130,6 +131,14 @@ namespace
             for (int j = i + 1; j < count; ++j)
                 if (element.getAttributeName (i) == element.getAttributeName (j))
                     return false;
+
+        // The bytes as they stand: the framework's own length reads as far as they decode.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* value = element.getAttributeValue (i).toRawUTF8();
+            if (! isWellFormedUtf8 (value, std::strlen (value)))
+                return false;
+        }
 
         for (auto* child : element.getChildIterator())
             if (! elementWithinLimits (*child, depth + 1, limits))

@@ -59,6 +59,11 @@ TEST (InputGuardsXmlShape, TreeLimitsAreInclusive)
     EXPECT_TRUE (treeOk ("<a x=\"1\" y=\"2\"/>"));
     EXPECT_FALSE (treeOk ("<a x=\"1\" y=\"2\" z=\"3\"/>"));
     EXPECT_FALSE (treeOk ("<a><b x=\"1\" x=\"2\"/></a>")) << "a repeated attribute";
+
+    // What the parser writes for a character reference: as it stands up to U+10FFFF (surrogates
+    // too), but bytes of no character for one past 21 bits.
+    EXPECT_TRUE (treeOk ("<a x=\"&#x10FFFF;&#xD800;&#1;\"/>"));
+    EXPECT_FALSE (treeOk ("<a><b x=\"k&#x88000000;\"/></a>"));
 }
 
 TEST (InputGuardsXmlShape, SavedStatePassesTheDefaultLimits)
