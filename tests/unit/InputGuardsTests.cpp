@@ -41,6 +41,12 @@ TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTre
     EXPECT_FALSE (textOk ("<a><!DOCTYPE a></a>"));
     EXPECT_FALSE (textOk ("<a><!-- note --></a>"));
     EXPECT_FALSE (textOk ("<a><![CDATA[x]]></a>"));
+
+    // The root is where the parser finds it: an instruction ends at "?>" and a document type
+    // where its brackets balance, not at the first ">", whatever seems to open after that.
+    EXPECT_FALSE (textOk ("<?x > <!-- ?><a><?pi?></a>"));
+    EXPECT_FALSE (textOk ("<!DOCTYPE [<y><!--x>]><a><?pi?></a>-->"));
+    EXPECT_TRUE (textOk ("<?x > <!-- ?> <!-- > --><a/>"));
 }
 
 TEST (InputGuardsXmlShape, TreeLimitsAreInclusive)
