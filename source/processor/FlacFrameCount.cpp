@@ -92,7 +92,13 @@ Result count (const void* data, size_t size, juce::uint64 limit)
 
     if (FLAC__stream_decoder_init_stream (decoder, read, seek, tell, length, atEnd, write, metadata, error, &decoding)
         == FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        FLAC__stream_decoder_process_until_end_of_stream (decoder);
+    {
+        // The library scans any bytes for the stream's marker; without a header the framework's
+        // reader gives up there, so the frames that may follow are never decoded.
+        FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+        if (decoding.result.hasStreamInfo)
+            FLAC__stream_decoder_process_until_end_of_stream (decoder);
+    }
 
     FLAC__stream_decoder_delete (decoder);
     return decoding.result;

@@ -2,6 +2,7 @@
 
 #include "processor/Base64Text.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace InputGuards
@@ -64,6 +65,59 @@ bool isWellFormedUtf8 (const char* text, size_t length)
     return true;
 }
 
+namespace
+{
+    constexpr auto none = std::string_view::npos;
+
+    // The parser's skipping of space between elements: ASCII white space, comments up to the
+    // first "-->" and instructions (the XML declaration among them) up to the first "?>".
+    // None when the text ends inside one, where the parser finds no element.
+    size_t skipSpace (std::string_view text, size_t at)
+    {
+        for (;;)
+        {
+            while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+                ++at;
+
+            const auto rest = text.substr (at);
+            const bool comment = rest.rfind ("<!--", 0) == 0;
+            if (! comment && rest.rfind ("<?", 0) != 0)
+                return at;
+
+            const std::string_view closing = comment ? "-->" : "?>";
+            const auto end = text.find (closing, at + (comment ? 4 : 2));
+            if (end == none)
+                return none;
+
+            at = end + closing.size();
+        }
+    }
+
+    // Where the parser reads the root element: after its prolog of space, then a document type
+    // whose brackets it counts until they balance, then space again. None where the text
+    // ends before, and the parser builds nothing.
+    size_t rootStart (std::string_view text)
+    {
+        auto at = skipSpace (text, 0);
+        if (at == none || text.substr (at).rfind ("<!DOCTYPE", 0) != 0)
+            return at;
+
+        at += 9;
+        for (int depth = 1; depth > 0; ++at)
+        {
+            if (at >= text.size())
+                return none;
+
+            if (text[at] == '<')
+                ++depth;
+            else if (text[at] == '>')
+                --depth;
+        }
+
+        return skipSpace (text, at);
+    }
+}
+
 bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits)
 {
     const std::string_view all (text, length);
@@ -90,29 +144,15 @@ bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limi
         }
     }
 
-    // The root starts at the first "<" that opens neither a declaration nor a comment. Where
-    // this reads a prolog differently from the parser, it finds the root earlier, never later.
-    size_t i = 0;
-    while ((i = all.find ('<', i)) != std::string_view::npos)
-    {
-        const auto rest = all.substr (i);
-        if (rest.rfind ("<!--", 0) == 0)
-        {
-            const auto end = all.find ("-->", i + 4);
-            i = end == std::string_view::npos ? length : end + 3;
-        }
-        else if (rest.rfind ("<?", 0) == 0 || rest.rfind ("<!", 0) == 0)
-        {
-            const auto end = all.find ('>', i + 2);
-            i = end == std::string_view::npos ? length : end + 1;
-        }
-        else
-        {
-            return rest.find ("<?") == std::string_view::npos && rest.find ("<!") == std::string_view::npos;
-        }
-    }
+    // From the root's start on, where the parser's prolog ends in the text that it reads (up
+    // to the first NUL), nothing may open an instruction, declaration, comment or CDATA section.
+    const auto parsed = all.substr (0, all.find ('\0'));
+    const auto root = rootStart (parsed);
+    if (root == none)
+        return true;
 
-    return true;
+    const auto tree = parsed.substr (root);
+    return tree.find ("<?") == none && tree.find ("<!") == none;
 }
 
 namespace
@@ -130,6 +170,14 @@ namespace
             for (int j = i + 1; j < count; ++j)
                 if (element.getAttributeName (i) == element.getAttributeName (j))
                     return false;
+
+        // The bytes as they stand: the framework's own length reads as far as they decode.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* value = element.getAttributeValue (i).toRawUTF8();
+            if (! isWellFormedUtf8 (value, std::strlen (value)))
+                return false;
+        }
 
         for (auto* child : element.getChildIterator())
             if (! elementWithinLimits (*child, depth + 1, limits))

@@ -32,8 +32,11 @@ bool isWellFormedUtf8 (const char* text, size_t length);
 bool xmlTextWithinLimits (const char* text, size_t length, const XmlLimits& limits);
 
 // After parsing, on the tree the parser actually built: its depth, the attributes of each
-// element, and no attribute repeated within an element (the framework keeps both copies but
-// reads the first and writes the last, so such a state would not save as it restored).
+// element, no attribute repeated within an element (the framework keeps both copies but
+// reads the first and writes the last, so such a state would not save as it restored), and
+// every value well-formed UTF-8. The parser cuts a character reference to 32 bits and writes
+// one past 21 bits as bytes that decode to a shorter character, and the framework's string
+// copies, sized by what decodes but copying every byte, then write past their end.
 bool xmlTreeWithinLimits (const juce::XmlElement& root, const XmlLimits& limits);
 
 // Decodes the framework's memory-block text ("count.chars") only when the count is a plain

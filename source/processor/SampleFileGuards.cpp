@@ -71,7 +71,9 @@ namespace
         return bytes.getSize() >= length && std::memcmp (bytes.getData(), magic, length) == 0;
     }
 
-    // The FLAC library finds its stream behind any ID3 tags, as the framework's reader lets it.
+    // The FLAC library looks for its stream marker past any bytes before it, ID3 tags or not,
+    // and the framework's reader lets it: the count runs on whatever bytes the WAV and AIFF
+    // readers leave to it, so that it finds the stream wherever the reader will.
     void inspectFlac (const juce::MemoryBlock& bytes, juce::int64 maxFrames, Inspection& result, SampleChunkWalk::ByteRepairs& repairs)
     {
         const auto count = FlacFrameCount::count (bytes.getData(), bytes.getSize(), (juce::uint64) maxFrames);
@@ -82,9 +84,10 @@ namespace
         result.framesPresent = (juce::int64) count.frames;
 
         // A header without a length makes the reader decode the whole stream to find it,
-        // however long that takes: it is given the length just counted instead.
+        // however long that takes: it is given the length just counted instead. The reader
+        // keeps the length's low 32 bits only, so a multiple of 2^32 is no length to it either.
         const auto fieldAt = (size_t) count.streamInfoAt + FlacFrameCount::lengthFieldOffset;
-        if (count.headerFrames == 0 && count.frames > 0 && count.streamInfoAt >= 0
+        if ((juce::uint32) count.headerFrames == 0 && count.frames > 0 && count.streamInfoAt >= 0
             && fieldAt + FlacFrameCount::lengthFieldBytes <= bytes.getSize())
         {
             juce::uint8 field[FlacFrameCount::lengthFieldBytes];
@@ -105,7 +108,7 @@ Inspection inspect (const juce::MemoryBlock& bytes, juce::int64 maxFrames)
         SampleChunkWalk::inspectWav (bytes, result, repairs, budget);
     else if (startsWith (bytes, "FORM"))
         SampleChunkWalk::inspectAiff (bytes, result, repairs, budget);
-    else if (startsWith (bytes, "fLaC") || startsWith (bytes, "ID3"))
+    else
         inspectFlac (bytes, maxFrames, result, repairs);
 
     if (result.refuse)
@@ -118,6 +121,11 @@ juce::int64 framesToRead (const Inspection& inspection, const juce::AudioFormatR
 {
     if (inspection.framesPresent >= 0 && reader.getFormatName() == inspection.formatName)
         return juce::jmin (reader.lengthInSamples, inspection.framesPresent);
+
+    // A FLAC stream inside bytes that the WAV or AIFF reader turned down was never counted:
+    // nothing bounds its header's length.
+    if (reader.getFormatName() == juce::FlacAudioFormat().getFormatName())
+        return 0;
 
     return reader.lengthInSamples;
 }

@@ -46,7 +46,8 @@ struct Inspection
 Inspection inspect (const juce::MemoryBlock& bytes, juce::int64 maxFrames);
 
 // The frames to decode: the reader's length, never more than the file holds. A reader of
-// another format than the one inspected keeps its own length.
+// another format than the one inspected keeps its own length, except the FLAC reader, whose
+// uncounted stream gives 0.
 juce::int64 framesToRead (const Inspection& inspection, const juce::AudioFormatReader& reader);
 
 // The framework's WAV and AIFF readers divide by the frame's width and convert through a

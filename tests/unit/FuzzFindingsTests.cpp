@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// Inputs that the fuzzers once found crashing, hanging or breaking the save/restore round trip
-// (kept in tests/fuzz/corpus so that every fuzz run starts from them too).
+// Inputs that the fuzzers once found crashing, hanging, loading at a length that only a header
+// claimed, or breaking the save/restore round trip (kept in tests/fuzz/corpus so that every
+// fuzz run starts from them too).
 namespace
 {
 juce::Array<juce::File> findingsIn (const char* kind)

@@ -41,6 +41,12 @@ TEST (InputGuardsXmlShape, TextLimitsBoundTheMarkupAndRefuseInstructionsInTheTre
     EXPECT_FALSE (textOk ("<a><!DOCTYPE a></a>"));
     EXPECT_FALSE (textOk ("<a><!-- note --></a>"));
     EXPECT_FALSE (textOk ("<a><![CDATA[x]]></a>"));
+
+    // The root is where the parser finds it: an instruction ends at "?>" and a document type
+    // where its brackets balance, not at the first ">", whatever seems to open after that.
+    EXPECT_FALSE (textOk ("<?x > <!-- ?><a><?pi?></a>"));
+    EXPECT_FALSE (textOk ("<!DOCTYPE [<y><!--x>]><a><?pi?></a>-->"));
+    EXPECT_TRUE (textOk ("<?x > <!-- ?> <!-- > --><a/>"));
 }
 
 TEST (InputGuardsXmlShape, TreeLimitsAreInclusive)
@@ -59,6 +65,11 @@ TEST (InputGuardsXmlShape, TreeLimitsAreInclusive)
     EXPECT_TRUE (treeOk ("<a x=\"1\" y=\"2\"/>"));
     EXPECT_FALSE (treeOk ("<a x=\"1\" y=\"2\" z=\"3\"/>"));
     EXPECT_FALSE (treeOk ("<a><b x=\"1\" x=\"2\"/></a>")) << "a repeated attribute";
+
+    // What the parser writes for a character reference: as it stands up to U+10FFFF (surrogates
+    // too), but bytes of no character for one past 21 bits.
+    EXPECT_TRUE (treeOk ("<a x=\"&#x10FFFF;&#xD800;&#1;\"/>"));
+    EXPECT_FALSE (treeOk ("<a><b x=\"k&#x88000000;\"/></a>"));
 }
 
 TEST (InputGuardsXmlShape, SavedStatePassesTheDefaultLimits)

@@ -1,3 +1,4 @@
+#include "processor/FlacFrameCount.h"
 #include "processor/KickProcessor.h"
 #include "processor/SampleFileGuards.h"
 #include "support/HeapCounter.h"
@@ -338,13 +339,22 @@ TEST (SampleFileGuardsInspect, FlacLengthIsWhatDecodes)
     EXPECT_GT (limited.framesPresent, 5000);
     EXPECT_LE (limited.framesPresent, 5000 + 4096);
 
-    auto noLength = flac;
-    auto* lengthField = static_cast<juce::uint8*> (noLength.getData()) + 8 + 13;
-    lengthField[0] &= 0xf0;
-    std::memset (lengthField + 1, 0, 4);
+    // A header without a length makes the reader scan for one, and so does a length of 2^32,
+    // of which the reader keeps the low 32 bits; behind other bytes too, where the library
+    // finds the stream all the same.
+    for (const auto announced : { (juce::uint64) 0, (juce::uint64) 1 << 32 })
+    {
+        auto noLength = flac;
+        FlacFrameCount::writeHeaderFrames (static_cast<juce::uint8*> (noLength.getData()) + 8 + FlacFrameCount::lengthFieldOffset, announced);
 
-    const auto counted = SampleFileGuards::inspect (noLength, 10000000);
-    EXPECT_EQ (counted.framesPresent, frames);
-    ASSERT_EQ (counted.repaired.getSize(), flac.getSize());
-    EXPECT_EQ (counted.repaired, flac);
+        for (const auto& before : { juce::MemoryBlock(), textBytes ("junk") })
+        {
+            SCOPED_TRACE (juce::String ((juce::int64) announced) + " frames announced behind " + juce::String (before.getSize()) + " bytes");
+            const auto counted = SampleFileGuards::inspect (joined ({ before, noLength }), 10000000);
+            EXPECT_EQ (counted.framesPresent, frames);
+            const auto expected = joined ({ before, flac });
+            ASSERT_EQ (counted.repaired.getSize(), expected.getSize());
+            EXPECT_EQ (counted.repaired, expected);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Sample files as they come from real tools, cut short or tagged carelessly: each loads the
 // whole frames that it holds, exactly as the framework's reader decodes them from an intact
 // copy, and the load takes memory in proportion to the file, never to what its headers claim.
+#include "processor/FlacFrameCount.h"
 #include "processor/KickProcessor.h"
 #include "support/HeapCounter.h"
 #include "support/SampleFixtures.h"
@@ -135,6 +136,16 @@ size_t flacBytesOfBlocks (int blocks)
     auto audio = distinctFrames (flac.channels, flac.frames);
     audio.setSize (flac.channels, blocks * 4096, true);
     return encode (audio, 44100.0, flac.bits, flac.format).getSize();
+}
+
+// The FLAC file with its header's length set to frames, behind the given bytes.
+juce::MemoryBlock flacAnnouncing (juce::uint64 frames, const juce::MemoryBlock& flac, const juce::MemoryBlock& before = {})
+{
+    auto bytes = before;
+    bytes.append (flac.getData(), flac.getSize());
+    auto* streamInfo = static_cast<juce::uint8*> (bytes.getData()) + before.getSize() + 8;
+    FlacFrameCount::writeHeaderFrames (streamInfo + FlacFrameCount::lengthFieldOffset, frames);
+    return bytes;
 }
 
 // The framework's reader on the intact file: the frames every row is compared with.
@@ -322,6 +333,18 @@ std::vector<ShapeRow> shapeTable()
               std::memset (streamInfo + 14, 0, 4);
               return bytes; },
           4 * 4096 + 1000,
+          512 * kiB },
+
+        // The library finds a stream's marker behind any bytes: a header there that announces
+        // far more than the stream holds still loads only what decodes, and where the WAV reader
+        // turned the bytes down first, nothing counted the stream.
+        { "FLAC behind a few junk bytes, cut inside its second block, announcing a million frames", s.flac, [] (const Source& source)
+          { return flacAnnouncing (1000000, cut (source.bytes, flacBytesOfBlocks (1) + 100), textBytes ("\x12\x34junk")); },
+          4096,
+          512 * kiB },
+        { "FLAC inside a RIFF with no format chunk, announcing a million frames", s.flac, [] (const Source& source)
+          { return riff ({ wavChunk ("FLAC", flacAnnouncing (1000000, source.bytes)) }); },
+          0,
           512 * kiB },
     };
 }

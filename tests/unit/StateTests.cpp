@@ -237,6 +237,14 @@ std::vector<StateRow> stateTable()
         { "samplePath holding a code point past U+10FFFF, as a reference", [] (Context& c)
           { return c.withRawValue ("samplePath", "/samples/&#1114112;.wav"); },
           Outcome::unchanged },
+        // References beyond 32 bits' worth of code points, which the parser cuts to 32 bits and
+        // writes as bytes that read back as a shorter character (here a NUL).
+        { "samplePath holding a hexadecimal reference to 0x88000000", [] (Context& c)
+          { return c.withRawValue ("samplePath", "/samples/&#x88000000;.wav"); },
+          Outcome::unchanged },
+        { "sampleName holding a decimal reference to 2^32 + 2^31", [] (Context& c)
+          { return c.withRawValue ("sampleName", "kick&#6442450944;.wav"); },
+          Outcome::unchanged },
         { "sampleName longer than any path", [] (Context& c)
           { return c.withRawValue ("sampleName", repeated ("k", StateBlock::maxTextCharacters + 1)); },
           Outcome::unchanged },
